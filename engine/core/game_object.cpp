@@ -1,0 +1,324 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+
+namespace Engine {
+
+// Component
+
+Transform* Component::GetTransform() const { return _gameObject ? _gameObject->GetTransform() : nullptr; }
+
+const std::string& Component::Name() const {
+    static const std::string none;
+    return _gameObject ? _gameObject->Name() : none;
+}
+
+// Behaviour
+
+Behaviour::~Behaviour() = default;
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (IsAlive()) detail::World::Get().ApplyEnabled(this);
+}
+
+// Transform
+
+Matrix4 Transform::LocalMatrix() const {
+    Matrix4 m = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
+    return glm::scale(m, _localScale);
+}
+
+Matrix4 Transform::LocalToWorldMatrix() const {
+    Matrix4 m = LocalMatrix();
+    for (const Transform* p = _parent; p; p = p->_parent) m = p->LocalMatrix() * m;
+    return m;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::Position() const {
+    if (!_parent) return _localPosition;
+    return _parent->TransformPoint(_localPosition);
+}
+
+void Transform::SetPosition(Vector3 p) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::Rotation() const {
+    Quaternion q = _localRotation;
+    for (const Transform* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
+    return q;
+}
+
+void Transform::SetRotation(Quaternion q) {
+    _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = _localScale;
+    for (const Transform* p = _parent; p; p = p->_parent) s *= p->_localScale;
+    return s;
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
+}
+
+Vector3 Transform::TransformVector(Vector3 v) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f));
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 v) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(v, 0.0f));
+}
+
+void Transform::Translate(Vector3 delta, Space space) {
+    if (space == Space::Self) SetPosition(Position() + TransformDirection(delta));
+    else SetPosition(Position() + delta);
+}
+
+void Transform::Rotate(Vector3 eulers, Space space) {
+    Quaternion r = Quat::Euler(eulers);
+    if (space == Space::Self) SetLocalRotation(_localRotation * r);
+    else SetRotation(r * Rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float degrees, Space space) {
+    Quaternion r = Quat::AngleAxis(degrees, axis);
+    if (space == Space::Self) SetLocalRotation(_localRotation * r);
+    else SetRotation(r * Rotation());
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
+    Quaternion r = Quat::AngleAxis(degrees, axis);
+    SetPosition(point + r * (Position() - point));
+    SetRotation(r * Rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 up) {
+    Vector3 d = target - Position();
+    if (glm::length(d) > 1e-6f) SetRotation(Quat::LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent || parent == this) return;
+    if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+    GameObject* go = GetGameObject();
+    auto& world = detail::World::Get();
+    bool wasActive = go->ActiveInHierarchy();
+    Vector3 pos = Position();
+    Quaternion rot = Rotation();
+    Vector3 scale = LossyScale();
+    if (_parent) {
+        auto& siblings = _parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    } else {
+        world.RemoveRoot(go);
+    }
+    _parent = parent;
+    if (parent) {
+        parent->_children.push_back(this);
+        int scene = parent->GetGameObject()->_scene;
+        if (scene != go->_scene) {
+            for (GameObject* o : go->Hierarchy()) o->_scene = scene;
+        }
+    } else {
+        world.AddRoot(go, go->_scene);
+    }
+    if (worldPositionStays) {
+        SetPosition(pos);
+        SetRotation(rot);
+        Vector3 ps = parent ? parent->LossyScale() : Vector3(1.0f);
+        auto safe = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        _localScale = Vector3(safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z));
+    }
+    bool isActive = go->ActiveInHierarchy();
+    if (wasActive != isActive) world.PropagateActivation(go, isActive);
+}
+
+Transform* Transform::Root() {
+    Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return _children[static_cast<size_t>(index)];
+}
+
+int Transform::SiblingIndex() const {
+    if (!_parent) {
+        auto& roots = detail::World::Get().RootsOf(GetGameObject()->_scene);
+        auto it = std::find(roots.begin(), roots.end(), GetGameObject());
+        return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+    }
+    auto& list = _parent->_children;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (_parent) {
+        auto& list = _parent->_children;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, this);
+    } else {
+        auto& world = detail::World::Get();
+        GameObject* go = GetGameObject();
+        world.RemoveRoot(go);
+        world.AddRoot(go, go->_scene, index);
+    }
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(const std::string& path) const {
+    const Transform* current = this;
+    size_t start = 0;
+    while (current && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const Transform* next = nullptr;
+        for (Transform* c : current->_children)
+            if (c->Name() == part) {
+                next = c;
+                break;
+            }
+        current = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == ancestor) return true;
+    return false;
+}
+
+void Transform::DetachChildren() {
+    auto children = _children;
+    for (Transform* c : children) c->SetParent(nullptr, true);
+}
+
+// GameObject
+
+GameObject::GameObject(std::string name) : _name(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    auto& world = detail::World::Get();
+    auto* go = new GameObject(std::move(name));
+    auto transform = std::unique_ptr<Transform>(new Transform());
+    transform->_gameObject = go;
+    go->_transform = transform.get();
+    go->_components.push_back(std::move(transform));
+    world.AddObject(go);
+    if (parent) {
+        go->_scene = parent->GetGameObject()->_scene;
+        go->_transform->_parent = parent;
+        parent->_children.push_back(go->_transform);
+    } else {
+        go->_scene = world.TargetSceneForNew();
+        world.AddRoot(go, go->_scene);
+    }
+    go->_transform->_created = true;
+    return go;
+}
+
+void GameObject::SetLayer(int layer) { _layer = std::clamp(layer, 0, 31); }
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const Transform* t = _transform; t; t = t->Parent())
+        if (!t->GetGameObject()->_activeSelf) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active || !IsAlive()) return;
+    bool was = ActiveInHierarchy();
+    _activeSelf = active;
+    bool now = ActiveInHierarchy();
+    if (was != now) detail::World::Get().PropagateActivation(this, now);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->_gameObject = this;
+    _components.push_back(std::move(component));
+    detail::World::Get().OnComponentAttached(raw);
+}
+
+std::vector<GameObject*> GameObject::Hierarchy(bool includeInactive) const {
+    std::vector<GameObject*> out;
+    std::vector<const Transform*> stack{_transform};
+    if (!includeInactive && !ActiveInHierarchy()) return out;
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        GameObject* go = t->GetGameObject();
+        if (!includeInactive && !go->_activeSelf) continue;
+        out.push_back(go);
+        for (auto it = t->_children.rbegin(); it != t->_children.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+void Destroy(Object* target) {
+    if (target) detail::World::Get().QueueDestroy(target);
+}
+void Destroy(GameObject* target) { Destroy(static_cast<Object*>(target)); }
+void DestroyImmediate(Object* target) {
+    if (target) detail::World::Get().DestroyNow(target);
+}
+
+std::vector<GameObject*> AllObjects(bool includeInactive) {
+    return detail::World::Get().AllObjects(includeInactive);
+}
+
+GameObject* FindObject(const std::string& name) {
+    for (GameObject* go : AllObjects(false))
+        if (go->Name() == name) return go;
+    return nullptr;
+}
+
+// Scene handle
+
+bool Scene::IsValid() const { return detail::World::Get().FindScene(_handle) != nullptr; }
+bool Scene::IsLoaded() const { return IsValid(); }
+const std::string& Scene::Name() const {
+    static const std::string none;
+    auto* s = detail::World::Get().FindScene(_handle);
+    return s ? s->name : none;
+}
+const std::string& Scene::Path() const {
+    static const std::string none;
+    auto* s = detail::World::Get().FindScene(_handle);
+    return s ? s->path : none;
+}
+int Scene::BuildIndex() const {
+    auto* s = detail::World::Get().FindScene(_handle);
+    return s ? s->buildIndex : -1;
+}
+std::vector<GameObject*> Scene::RootObjects() const {
+    auto* s = detail::World::Get().FindScene(_handle);
+    return s ? s->roots : std::vector<GameObject*>{};
+}
+int Scene::RootCount() const {
+    auto* s = detail::World::Get().FindScene(_handle);
+    return s ? static_cast<int>(s->roots.size()) : 0;
+}
+
+}  // namespace Engine

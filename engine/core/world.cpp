@@ -1,0 +1,461 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/runtime/lifetime_hooks.h"
+
+namespace Engine::detail {
+
+World& World::Get() {
+    static World* world = [] {
+        auto* w = new World();
+        w->_active = w->CreateScene("Untitled");
+        return w;
+    }();
+    return *world;
+}
+
+void World::Reset() {
+    std::vector<int> scenes = _loaded;
+    for (int handle : scenes) UnloadSceneNow(handle);
+    _pendingDestroy.clear();
+    _startQueue.clear();
+    _deferred.clear();
+    _buildTargets.clear();
+    Compact();
+    _behaviours.clear();
+    _scenes.clear();
+    _loaded.clear();
+    _persistent = 0;
+    _active = CreateScene("Untitled");
+}
+
+// Scenes
+
+SceneData* World::FindScene(int handle) {
+    if (handle == 0) return nullptr;
+    for (auto& s : _scenes)
+        if (s->handle == handle) return s.get();
+    return nullptr;
+}
+
+SceneData* World::FindSceneByName(const std::string& name) {
+    for (int h : _loaded) {
+        SceneData* s = FindScene(h);
+        if (s && s->name == name) return s;
+    }
+    return nullptr;
+}
+
+int World::CreateScene(std::string name, std::string path, int buildIndex) {
+    auto data = std::make_unique<SceneData>();
+    data->handle = _nextScene++;
+    data->name = std::move(name);
+    data->path = std::move(path);
+    data->buildIndex = buildIndex;
+    int handle = data->handle;
+    _scenes.push_back(std::move(data));
+    _loaded.push_back(handle);
+    return handle;
+}
+
+int World::PersistentScene() {
+    if (!FindScene(_persistent)) {
+        _persistent = CreateScene("KeptAcrossLoads");
+        FindScene(_persistent)->persistent = true;
+    }
+    return _persistent;
+}
+
+bool World::SetActiveScene(int handle) {
+    if (!FindScene(handle)) return false;
+    _active = handle;
+    return true;
+}
+
+int World::TargetSceneForNew() const {
+    if (!_buildTargets.empty() && _buildTargets.back() != 0) return _buildTargets.back();
+    return _active;
+}
+
+std::vector<GameObject*>& World::RootsOf(int scene) {
+    static std::vector<GameObject*> none;
+    SceneData* s = FindScene(scene);
+    return s ? s->roots : none;
+}
+
+void World::RemoveRoot(GameObject* go) {
+    auto& roots = RootsOf(go->_scene);
+    roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+}
+
+void World::AddRoot(GameObject* go, int scene, int index) {
+    SceneData* s = FindScene(scene);
+    if (!s) {
+        // The scene has gone: the object lands in the active scene.
+        scene = _active;
+        s = FindScene(scene);
+    }
+    go->_scene = scene;
+    if (!s) return;
+    if (index < 0 || index >= static_cast<int>(s->roots.size())) s->roots.push_back(go);
+    else s->roots.insert(s->roots.begin() + index, go);
+}
+
+void World::MoveToScene(GameObject* go, int handle) {
+    if (!go || go->GetTransform()->Parent() || !FindScene(handle)) return;
+    RemoveRoot(go);
+    for (GameObject* o : go->Hierarchy()) o->_scene = handle;
+    AddRoot(go, handle);
+}
+
+void World::UnloadSceneNow(int handle) {
+    SceneData* s = FindScene(handle);
+    if (!s) return;
+    std::vector<GameObject*> roots = s->roots;
+    Teardown(roots);
+    // Callbacks may have created objects in the scene while it was torn down: they go too.
+    for (int guard = 0; guard < 8; ++guard) {
+        s = FindScene(handle);
+        if (!s || s->roots.empty()) break;
+        Teardown(std::vector<GameObject*>(s->roots));
+    }
+    _loaded.erase(std::remove(_loaded.begin(), _loaded.end(), handle), _loaded.end());
+    _scenes.erase(std::remove_if(_scenes.begin(), _scenes.end(), [&](auto& d) { return d->handle == handle; }),
+                  _scenes.end());
+    if (_persistent == handle) _persistent = 0;
+    if (_active == handle) {
+        _active = 0;
+        for (int h : _loaded)
+            if (h != _persistent) {
+                _active = h;
+                break;
+            }
+        if (_active == 0 && !_loaded.empty()) _active = _loaded.front();
+    }
+}
+
+// Build scopes
+
+void World::BeginBuild(int targetScene) {
+    _buildTargets.push_back(targetScene != 0 ? targetScene : TargetSceneForNew());
+}
+
+void World::EndBuild() {
+    if (_buildTargets.empty()) return;
+    _buildTargets.pop_back();
+    if (!_buildTargets.empty()) return;
+    auto deferred = std::move(_deferred);
+    _deferred.clear();
+    for (auto& ref : deferred) {
+        Component* c = ref.Get();
+        if (c && c->GetGameObject()->ActiveInHierarchy()) Awaken(c);
+    }
+}
+
+// Lifecycle
+
+void World::AddObject(GameObject* go) { _objects.insert(go); }
+
+void World::Callback(Component* c, const char* what, const std::function<void()>& call) {
+    try {
+        call();
+    } catch (...) {
+        Log::Exception(std::current_exception(), c, what);
+    }
+}
+
+void World::OnComponentAttached(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        b->_slot = _behaviours.size();
+        _behaviours.push_back(b);
+    }
+    if (!c->GetGameObject()->ActiveInHierarchy()) return;
+    if (IsBuilding()) _deferred.emplace_back(c);
+    else Awaken(c);
+}
+
+void World::Awaken(Component* c) {
+    Ref<Component> alive(c);
+    if (!c->_created) {
+        c->_created = true;
+        Callback(c, "OnCreate", [c] { c->OnCreate(); });
+    }
+    if (!alive) return;
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b || !b->_enabled || b->_live || !c->GetGameObject()->ActiveInHierarchy()) return;
+    b->_live = true;
+    if (!b->_started && !b->_startQueued) {
+        b->_startQueued = true;
+        _startQueue.emplace_back(b);
+    }
+    Callback(c, "OnEnable", [b] { b->OnEnable(); });
+}
+
+void World::ApplyEnabled(Behaviour* b) {
+    if (!b->_created || !b->GetGameObject()->ActiveInHierarchy()) return;
+    if (b->_enabled && !b->_live) {
+        Awaken(b);
+    } else if (!b->_enabled && b->_live) {
+        b->_live = false;
+        Callback(b, "OnDisable", [b] { b->OnDisable(); });
+    }
+}
+
+void World::PropagateActivation(GameObject* root, bool active) {
+    // Objects switched off themselves keep their subtree as it is.
+    std::vector<GameObject*> affected;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go != root && !go->ActiveSelf()) continue;
+        affected.push_back(go);
+        auto& children = go->GetTransform()->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->GetGameObject());
+    }
+    std::vector<Ref<Component>> components;
+    for (GameObject* go : affected)
+        for (auto& c : go->Components()) components.emplace_back(c.get());
+    if (active) {
+        for (auto& ref : components) {
+            Component* c = ref.Get();
+            if (!c || !c->GetGameObject()->ActiveInHierarchy()) continue;
+            if (IsBuilding() && !c->_created) _deferred.push_back(ref);
+            else Awaken(c);
+        }
+    } else {
+        for (auto& ref : components) {
+            auto* b = dynamic_cast<Behaviour*>(ref.Get());
+            if (!b) continue;
+            StopHostedRoutines(b);
+            if (b->_live) {
+                b->_live = false;
+                Callback(b, "OnDisable", [b] { b->OnDisable(); });
+            }
+        }
+    }
+}
+
+// Frame phases
+
+void World::RunStarts() {
+    while (!_startQueue.empty()) {
+        auto queue = std::move(_startQueue);
+        _startQueue.clear();
+        for (auto& ref : queue) {
+            Behaviour* b = ref.Get();
+            if (!b) continue;
+            b->_startQueued = false;
+            if (b->_started || !b->_live) continue;
+            b->_started = true;
+            Callback(b, "OnStart", [b] { b->OnStart(); });
+        }
+    }
+}
+
+namespace {
+template <class F>
+void ForEachRunning(std::vector<Behaviour*>& list, F&& f) {
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->IsAlive() && b->IsActiveAndEnabled() && b->HasStarted()) f(b);
+    }
+}
+}  // namespace
+
+void World::RunFixedStep() {
+    ForEachRunning(_behaviours, [this](Behaviour* b) { Callback(b, "OnFixedStep", [b] { b->OnFixedStep(); }); });
+}
+
+void World::RunUpdate() {
+    ForEachRunning(_behaviours, [this](Behaviour* b) { Callback(b, "OnUpdate", [b] { b->OnUpdate(); }); });
+}
+
+void World::RunLateUpdate() {
+    ForEachRunning(_behaviours,
+                   [this](Behaviour* b) { Callback(b, "OnLateUpdate", [b] { b->OnLateUpdate(); }); });
+}
+
+void World::BroadcastFocus(bool hasFocus) {
+    ForEachRunning(_behaviours, [&](Behaviour* b) {
+        Callback(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(hasFocus); });
+    });
+}
+
+void World::BroadcastPause(bool paused) {
+    ForEachRunning(_behaviours, [&](Behaviour* b) {
+        Callback(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+    });
+}
+
+void World::BroadcastQuit() {
+    size_t n = _behaviours.size();
+    for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
+        Behaviour* b = _behaviours[i];
+        if (b && b->IsAlive() && b->_created)
+            Callback(b, "OnApplicationQuit", [b] { b->OnApplicationQuit(); });
+    }
+}
+
+// Destruction
+
+void World::QueueDestroy(Object* target) {
+    if (!target->IsAlive()) return;
+    for (auto& p : _pendingDestroy)
+        if (p.second == target) return;
+    _pendingDestroy.emplace_back(target->Life(), target);
+}
+
+void World::DestroyNow(Object* target) {
+    if (!target->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(target)) {
+        Teardown({go});
+    } else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Warning("A transform cannot be destroyed on its own; destroy its object instead.", c);
+            return;
+        }
+        TeardownComponent(c);
+    }
+}
+
+void World::ProcessPendingDestroys() {
+    for (int round = 0; round < 64 && !_pendingDestroy.empty(); ++round) {
+        auto pending = std::move(_pendingDestroy);
+        _pendingDestroy.clear();
+        for (auto& [life, target] : pending)
+            if (life->alive) DestroyNow(target);
+    }
+    Compact();
+}
+
+void World::Teardown(std::vector<GameObject*> roots) {
+    std::vector<GameObject*> batch;
+    for (GameObject* root : roots) {
+        if (!root->IsAlive()) continue;
+        for (GameObject* go : root->Hierarchy(true)) batch.push_back(go);
+    }
+    if (batch.empty()) return;
+    ++_teardownDepth;
+    // 1. Everything in the batch reads as gone before any callback runs.
+    for (GameObject* go : batch) {
+        go->Life()->alive = false;
+        for (auto& c : go->Components()) c->Life()->alive = false;
+    }
+    // 2. Disabled and destroyed callbacks, parents before children.
+    for (GameObject* go : batch) {
+        for (auto& c : go->Components()) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                DestroyHostedRoutines(b);
+                if (b->_live) {
+                    b->_live = false;
+                    Callback(b, "OnDisable", [b] { b->OnDisable(); });
+                }
+            }
+        }
+        for (auto& c : go->Components()) {
+            if (c->_created && !dynamic_cast<Transform*>(c.get())) {
+                Component* raw = c.get();
+                Callback(raw, "OnDestroy", [raw] { raw->OnDestroy(); });
+            }
+        }
+    }
+    for (GameObject* go : batch) {
+        CancelBoundPromises(*go->Life());
+        for (auto& c : go->Components()) CancelBoundPromises(*c->Life());
+    }
+    // 3. Unlink and free.
+    for (GameObject* root : roots) {
+        if (std::find(batch.begin(), batch.end(), root) == batch.end()) continue;
+        Transform* t = root->GetTransform();
+        if (t->Parent()) {
+            auto& siblings = t->Parent()->_children;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+            t->_parent = nullptr;
+        } else {
+            RemoveRoot(root);
+        }
+    }
+    for (GameObject* go : batch) {
+        for (auto& c : go->Components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+                if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) {
+                    _behaviours[b->_slot] = nullptr;
+                    _needsCompact = true;
+                }
+        _objects.erase(go);
+    }
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) delete *it;
+    --_teardownDepth;
+    RunAfterTeardown();
+}
+
+void World::TeardownComponent(Component* c) {
+    ++_teardownDepth;
+    c->Life()->alive = false;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        DestroyHostedRoutines(b);
+        if (b->_live) {
+            b->_live = false;
+            Callback(b, "OnDisable", [b] { b->OnDisable(); });
+        }
+        if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) {
+            _behaviours[b->_slot] = nullptr;
+            _needsCompact = true;
+        }
+    }
+    if (c->_created) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
+    CancelBoundPromises(*c->Life());
+    GameObject* go = c->GetGameObject();
+    auto& list = go->_components;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+    --_teardownDepth;
+    RunAfterTeardown();
+}
+
+void World::RunAfterTeardown() {
+    if (_teardownDepth > 0) return;
+    while (!_afterTeardown.empty()) {
+        auto actions = std::move(_afterTeardown);
+        _afterTeardown.clear();
+        for (auto& a : actions) {
+            try {
+                a();
+            } catch (...) {
+                Log::Exception(std::current_exception(), nullptr, "teardown");
+            }
+        }
+    }
+}
+
+void World::Compact() {
+    if (!_needsCompact) return;
+    _needsCompact = false;
+    size_t out = 0;
+    for (size_t i = 0; i < _behaviours.size(); ++i) {
+        Behaviour* b = _behaviours[i];
+        if (!b) continue;
+        b->_slot = out;
+        _behaviours[out++] = b;
+    }
+    _behaviours.resize(out);
+}
+
+std::vector<GameObject*> World::AllObjects(bool includeInactive) const {
+    std::vector<GameObject*> out;
+    for (int h : _loaded) {
+        for (auto& s : _scenes) {
+            if (s->handle != h) continue;
+            for (GameObject* root : s->roots)
+                for (GameObject* go : root->Hierarchy(includeInactive)) out.push_back(go);
+        }
+    }
+    return out;
+}
+
+}  // namespace Engine::detail

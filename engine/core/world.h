@@ -1,0 +1,114 @@
+#pragma once
+// The engine's object and scene registry. Internal: game code uses GameObject, Scene and the scene
+// manager instead.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/game_object.h"
+
+namespace Engine::detail {
+
+struct SceneData {
+    int handle = 0;
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
+    bool persistent = false;
+    std::vector<GameObject*> roots;
+};
+
+class World {
+public:
+    static World& Get();
+
+    // Tears down every object of every scene and starts over with one empty scene.
+    void Reset();
+
+    // Scenes.
+    SceneData* FindScene(int handle);
+    SceneData* FindSceneByName(const std::string& name);
+    int CreateScene(std::string name, std::string path = {}, int buildIndex = -1);
+    int PersistentScene();
+    const std::vector<int>& LoadedScenes() const { return _loaded; }
+    int ActiveScene() const { return _active; }
+    bool SetActiveScene(int handle);
+    // Tears the scene's objects down and forgets it.
+    void UnloadSceneNow(int handle);
+    void MoveToScene(GameObject* go, int handle);
+    int TargetSceneForNew() const;
+
+    // Objects created inside a build scope get their created and enabled callbacks when the
+    // outermost scope ends, after the builder has set their values.
+    void BeginBuild(int targetScene = 0);
+    void EndBuild();
+    bool IsBuilding() const { return !_buildTargets.empty(); }
+
+    // Called by GameObject and Behaviour.
+    void AddObject(GameObject* go);
+    void OnComponentAttached(Component* c);
+    void Awaken(Component* c);
+    void PropagateActivation(GameObject* root, bool active);
+    void ApplyEnabled(Behaviour* b);
+    void RemoveRoot(GameObject* go);
+    void AddRoot(GameObject* go, int scene, int index = -1);
+    std::vector<GameObject*>& RootsOf(int scene);
+
+    // Frame phases.
+    void RunStarts();
+    void RunFixedStep();
+    void RunUpdate();
+    void RunLateUpdate();
+    void BroadcastFocus(bool hasFocus);
+    void BroadcastPause(bool paused);
+    void BroadcastQuit();
+
+    // Destruction.
+    void QueueDestroy(Object* target);
+    void DestroyNow(Object* target);
+    void ProcessPendingDestroys();
+    bool HasPendingDestroys() const { return !_pendingDestroy.empty(); }
+
+    std::vector<GameObject*> AllObjects(bool includeInactive) const;
+    size_t ObjectCount() const { return _objects.size(); }
+
+    // Work deferred to the end of a teardown (cancellation notices of owner-bound tasks).
+    void AfterTeardown(std::function<void()> action) { _afterTeardown.push_back(std::move(action)); }
+    bool InTeardown() const { return _teardownDepth > 0; }
+
+private:
+    void Teardown(std::vector<GameObject*> roots);
+    void TeardownComponent(Component* c);
+    void Callback(Component* c, const char* what, const std::function<void()>& call);
+    void RunAfterTeardown();
+    void Compact();
+
+    std::vector<std::unique_ptr<SceneData>> _scenes;
+    std::vector<int> _loaded;
+    int _active = 0;
+    int _persistent = 0;
+    int _nextScene = 1;
+    std::vector<int> _buildTargets;
+    std::vector<Ref<Component>> _deferred;
+
+    std::unordered_set<GameObject*> _objects;
+    std::vector<Behaviour*> _behaviours;
+    bool _needsCompact = false;
+    std::vector<Ref<Behaviour>> _startQueue;
+    std::vector<std::pair<std::shared_ptr<LifeBlock>, Object*>> _pendingDestroy;
+    std::vector<std::function<void()>> _afterTeardown;
+    int _teardownDepth = 0;
+};
+
+// Builds objects with their callbacks deferred until the scope ends.
+class BuildScope {
+public:
+    explicit BuildScope(int targetScene = 0) { World::Get().BeginBuild(targetScene); }
+    ~BuildScope() { World::Get().EndBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+}  // namespace Engine::detail

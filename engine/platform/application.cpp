@@ -1,0 +1,85 @@
+#include "engine/platform/application.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/player_prefs.h"
+
+namespace Engine {
+
+namespace {
+struct AppState {
+    std::string dataPath;
+    bool focused = true;
+    bool paused = false;
+};
+AppState& A() {
+    static AppState* a = new AppState();
+    return *a;
+}
+std::string DefaultDataPath() {
+    if (const char* env = std::getenv("TABLEWISE_DATA_DIR"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tablewise";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tablewise";
+    return "tablewise-data";
+}
+}  // namespace
+
+const std::string& Application::PersistentDataPath() {
+    auto& a = A();
+    if (a.dataPath.empty()) {
+        a.dataPath = DefaultDataPath();
+        std::error_code ec;
+        std::filesystem::create_directories(a.dataPath, ec);
+        if (ec) Log::Error("Could not create the data folder " + a.dataPath + ": " + ec.message());
+    }
+    return a.dataPath;
+}
+
+void Application::SetPersistentDataPath(std::string path) {
+    A().dataPath = std::move(path);
+    std::error_code ec;
+    if (!A().dataPath.empty()) std::filesystem::create_directories(A().dataPath, ec);
+    PlayerPrefs::Reload();
+}
+
+const std::string& Application::Version() {
+    static const std::string v = "1.0.0";
+    return v;
+}
+const std::string& Application::ProductName() {
+    static const std::string v = "Tablewise";
+    return v;
+}
+const std::string& Application::Platform() {
+    static const std::string v = "Desktop";
+    return v;
+}
+bool Application::IsFocused() { return A().focused; }
+bool Application::IsPaused() { return A().paused; }
+
+void Application::NotifyFocus(bool hasFocus) {
+    A().focused = hasFocus;
+    detail::World::Get().BroadcastFocus(hasFocus);
+}
+
+void Application::NotifyPause(bool paused) {
+    A().paused = paused;
+    // Going to the background is when a phone may kill the process: keep what is unsaved.
+    if (paused) PlayerPrefs::Save();
+    detail::World::Get().BroadcastPause(paused);
+}
+
+void Application::NotifyQuit() {
+    detail::World::Get().BroadcastQuit();
+    PlayerPrefs::Save();
+}
+
+void Application::Reset() {
+    A().focused = true;
+    A().paused = false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,154 @@
+#include "engine/runtime/routine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/runtime/lifetime_hooks.h"
+
+namespace Engine {
+
+namespace detail {
+
+Routine RoutinePromise::get_return_object() {
+    return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this));
+}
+
+void RoutinePromise::unhandled_exception() {
+    Behaviour* host = state ? state->host.Get() : nullptr;
+    Log::Exception(std::current_exception(), host, "routine");
+}
+
+void RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
+    RoutineState* s = h.promise().state;
+    if (!s) {
+        h.destroy();
+        return;
+    }
+    // Keep the state alive while it is taken off its host.
+    std::shared_ptr<RoutineState> keep;
+    if (Behaviour* host = s->host.Get()) {
+        for (auto& r : host->_routines)
+            if (r.get() == s) keep = r;
+        auto& list = host->_routines;
+        list.erase(std::remove_if(list.begin(), list.end(), [s](auto& r) { return r.get() == s; }), list.end());
+    }
+    s->handle = {};
+    h.destroy();
+    s->Finish();
+}
+
+void RoutinePromise::Cancel() {
+    if (!suspended) {
+        cancelPending = true;
+        return;
+    }
+    RoutineState* s = state;
+    auto h = std::coroutine_handle<RoutinePromise>::from_promise(*this);
+    if (s) s->handle = {};
+    h.destroy();
+    if (s) s->Finish();
+}
+
+bool RoutinePromise::HoldResume() {
+    if (state && state->stopped) {
+        state->resumeHeld = true;
+        return true;
+    }
+    return false;
+}
+
+RoutineState::~RoutineState() {
+    if (handle) {
+        auto h = handle;
+        handle = {};
+        h.promise().state = nullptr;
+        h.destroy();
+    }
+}
+
+void RoutineState::Finish() {
+    done = true;
+    while (!waiters.empty()) {
+        PromiseBase* next = waiters.front();
+        waiters.erase(waiters.begin());
+        DeferIfTearingDown([next] { next->ResumeNow(); });
+    }
+}
+
+void DestroyHostedRoutines(Behaviour* host) {
+    auto routines = std::move(host->_routines);
+    host->_routines.clear();
+    for (auto& s : routines) {
+        if (s->handle && s->handle.promise().suspended) {
+            s->handle.promise().Cancel();
+        } else if (s->handle) {
+            // Running right now (it destroyed its own host): it ends at its next suspension.
+            s->handle.promise().cancelPending = true;
+            host->_routines.push_back(s);
+        }
+    }
+}
+
+void StopHostedRoutines(Behaviour* host) {
+    for (auto& s : host->_routines) s->stopped = true;
+}
+
+}  // namespace detail
+
+RoutineHandle::Awaiter::~Awaiter() {
+    if (waiting && state) {
+        auto& w = state->waiters;
+        w.erase(std::remove(w.begin(), w.end(), waiting), w.end());
+    }
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    if (!IsAlive() || !GetGameObject()->ActiveInHierarchy()) {
+        Log::Warning("A routine cannot start on an inactive object.", this);
+        h.destroy();
+        return {};
+    }
+    auto state = std::make_shared<detail::RoutineState>();
+    state->handle = h;
+    state->host = Ref<Behaviour>(this);
+    state->started = true;
+    h.promise().state = state.get();
+    h.promise().handle = h;
+    h.promise().owner = Life();
+    h.promise().ownerName = Name();
+    _routines.push_back(state);
+    RoutineHandle handle(state);
+    h.promise().suspended = true;
+    h.promise().ResumeNow();
+    return handle;
+}
+
+void Behaviour::StartRoutine(const RoutineHandle& stopped) {
+    auto& s = stopped.State();
+    if (!s || s->done || !s->stopped) return;
+    if (s->host.Get() != this) {
+        Log::Warning("A routine can only be started again on its own host.", this);
+        return;
+    }
+    if (!GetGameObject()->ActiveInHierarchy()) {
+        Log::Warning("A routine cannot start on an inactive object.", this);
+        return;
+    }
+    s->stopped = false;
+    if (s->resumeHeld && s->handle) {
+        s->resumeHeld = false;
+        s->handle.promise().ResumeNow();
+    }
+}
+
+void Behaviour::StopRoutine(const RoutineHandle& handle) {
+    auto& s = handle.State();
+    if (s && s->host.Get() == this) s->stopped = true;
+}
+
+void Behaviour::StopAllRoutines() { detail::StopHostedRoutines(this); }
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+#include "engine/runtime/startup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
+
+namespace Engine {
+
+namespace {
+struct Entry {
+    StartupPhase phase;
+    int order;
+    size_t sequence;
+    std::string name;
+    std::function<void()> hook;
+};
+std::vector<Entry>& Entries() {
+    static std::vector<Entry>* e = new std::vector<Entry>();
+    return *e;
+}
+size_t g_sequence = 0;
+}  // namespace
+
+void Startup::Register(StartupPhase phase, int order, std::string name, std::function<void()> hook) {
+    Entries().push_back({phase, order, g_sequence++, std::move(name), std::move(hook)});
+}
+
+void Startup::Run(StartupPhase phase) {
+    std::vector<Entry> run;
+    for (auto& e : Entries())
+        if (e.phase == phase) run.push_back(e);
+    std::stable_sort(run.begin(), run.end(), [](const Entry& a, const Entry& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    for (auto& e : run) {
+        try {
+            e.hook();
+        } catch (...) {
+            Log::Exception(std::current_exception(), nullptr, "start-up hook " + e.name);
+        }
+    }
+}
+
+void Startup::Reset() { Entries().clear(); }
+
+void Boot() {
+    Startup::Run(StartupPhase::BeforeFirstScene);
+    SceneManager::LoadFirstScene();
+    Startup::Run(StartupPhase::AfterFirstScene);
+}
+
+}  // namespace Engine

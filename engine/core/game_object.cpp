@@ -254,9 +254,10 @@ void GameObject::SetActive(bool active) {
     if (was != now) detail::World::Get().PropagateActivation(this, now);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned callbacks) {
     Component* raw = component.get();
     raw->_gameObject = this;
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) b->_callbacks = callbacks;
     _components.push_back(std::move(component));
     detail::World::Get().OnComponentAttached(raw);
 }

@@ -86,13 +86,16 @@ private:
     friend class detail::World;
     friend struct detail::RoutineState;
     friend struct detail::RoutinePromise;
+    friend class GameObject;
     friend void detail::DestroyHostedRoutines(Behaviour* host);
     friend void detail::StopHostedRoutines(Behaviour* host);
     bool _enabled = true;
     bool _live = false;
     bool _started = false;
     bool _startQueued = false;
-    std::size_t _slot = static_cast<std::size_t>(-1);
+    unsigned _callbacks = 0;
+    std::size_t _slot[4] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                            static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
     std::vector<std::shared_ptr<detail::RoutineState>> _routines;
 };
 
@@ -191,7 +194,7 @@ public:
         static_assert(!std::is_same_v<T, Transform>, "every object has exactly one transform");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
-        AttachComponent(std::move(owned));
+        AttachComponent(std::move(owned), CallbackMask<T>());
         return raw;
     }
 
@@ -226,7 +229,22 @@ private:
     friend class detail::World;
     friend class Transform;
     explicit GameObject(std::string name);
-    void AttachComponent(std::unique_ptr<Component> component);
+    void AttachComponent(std::unique_ptr<Component> component, unsigned callbacks);
+
+    // Which per-frame callbacks a behaviour type declares itself: only those are called, so that a
+    // scene full of behaviours pays nothing for the callbacks they do not have.
+    template <class T>
+    static constexpr unsigned CallbackMask() {
+        if constexpr (!std::is_base_of_v<Behaviour, T>) {
+            return 0;
+        } else {
+            unsigned mask = 0;
+            if (!std::is_same_v<decltype(&T::OnUpdate), void (Behaviour::*)()>) mask |= 1;
+            if (!std::is_same_v<decltype(&T::OnLateUpdate), void (Behaviour::*)()>) mask |= 2;
+            if (!std::is_same_v<decltype(&T::OnFixedStep), void (Behaviour::*)()>) mask |= 4;
+            return mask;
+        }
+    }
 
     std::string _name;
     std::string _tag = "Untagged";

@@ -25,7 +25,7 @@ void World::Reset() {
     _deferred.clear();
     _buildTargets.clear();
     Compact();
-    _behaviours.clear();
+    for (auto& l : _lists) l.clear();
     _scenes.clear();
     _loaded.clear();
     _persistent = 0;
@@ -114,13 +114,16 @@ void World::MoveToScene(GameObject* go, int handle) {
 void World::UnloadSceneNow(int handle) {
     SceneData* s = FindScene(handle);
     if (!s) return;
-    std::vector<GameObject*> roots = s->roots;
-    Teardown(roots);
+    std::vector<GameObject*> roots = std::move(s->roots);
+    s->roots.clear();
+    Teardown(roots, true);
     // Callbacks may have created objects in the scene while it was torn down: they go too.
     for (int guard = 0; guard < 8; ++guard) {
         s = FindScene(handle);
         if (!s || s->roots.empty()) break;
-        Teardown(std::vector<GameObject*>(s->roots));
+        std::vector<GameObject*> more = std::move(s->roots);
+        s->roots.clear();
+        Teardown(more, true);
     }
     _loaded.erase(std::remove(_loaded.begin(), _loaded.end(), handle), _loaded.end());
     _scenes.erase(std::remove_if(_scenes.begin(), _scenes.end(), [&](auto& d) { return d->handle == handle; }),
@@ -169,8 +172,13 @@ void World::Callback(Component* c, const char* what, const std::function<void()>
 
 void World::OnComponentAttached(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        b->_slot = _behaviours.size();
-        _behaviours.push_back(b);
+        unsigned mask = b->_callbacks | 8u;  // bit 3: the list of all behaviours
+        for (int list = 0; list < 4; ++list) {
+            unsigned bit = list == 0 ? 8u : (1u << (list - 1));
+            if (!(mask & bit)) continue;
+            b->_slot[list] = _lists[list].size();
+            _lists[list].push_back(b);
+        }
     }
     if (!c->GetGameObject()->ActiveInHierarchy()) return;
     if (IsBuilding()) _deferred.emplace_back(c);
@@ -257,45 +265,54 @@ void World::RunStarts() {
 }
 
 namespace {
+// Dead behaviours are taken off the lists by their teardown, so liveness needs no check here.
 template <class F>
 void ForEachRunning(std::vector<Behaviour*>& list, F&& f) {
     size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (b && b->IsAlive() && b->IsActiveAndEnabled() && b->HasStarted()) f(b);
+        if (b && b->IsActiveAndEnabled() && b->HasStarted()) f(b);
+    }
+}
+template <void (Behaviour::*Method)()>
+void CallEach(std::vector<Behaviour*>& list, const char* what) {
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        if (i + 8 < list.size() && list[i + 8]) __builtin_prefetch(list[i + 8]);
+        Behaviour* b = list[i];
+        if (!b || !b->IsActiveAndEnabled() || !b->HasStarted()) continue;
+        try {
+            (b->*Method)();
+        } catch (...) {
+            Log::Exception(std::current_exception(), b, what);
+        }
     }
 }
 }  // namespace
 
-void World::RunFixedStep() {
-    ForEachRunning(_behaviours, [this](Behaviour* b) { Callback(b, "OnFixedStep", [b] { b->OnFixedStep(); }); });
-}
+void World::RunFixedStep() { CallEach<&Behaviour::OnFixedStep>(_lists[3], "OnFixedStep"); }
 
-void World::RunUpdate() {
-    ForEachRunning(_behaviours, [this](Behaviour* b) { Callback(b, "OnUpdate", [b] { b->OnUpdate(); }); });
-}
+void World::RunUpdate() { CallEach<&Behaviour::OnUpdate>(_lists[1], "OnUpdate"); }
 
-void World::RunLateUpdate() {
-    ForEachRunning(_behaviours,
-                   [this](Behaviour* b) { Callback(b, "OnLateUpdate", [b] { b->OnLateUpdate(); }); });
-}
+void World::RunLateUpdate() { CallEach<&Behaviour::OnLateUpdate>(_lists[2], "OnLateUpdate"); }
 
 void World::BroadcastFocus(bool hasFocus) {
-    ForEachRunning(_behaviours, [&](Behaviour* b) {
+    ForEachRunning(_lists[0], [&](Behaviour* b) {
         Callback(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(hasFocus); });
     });
 }
 
 void World::BroadcastPause(bool paused) {
-    ForEachRunning(_behaviours, [&](Behaviour* b) {
+    ForEachRunning(_lists[0], [&](Behaviour* b) {
         Callback(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
     });
 }
 
 void World::BroadcastQuit() {
-    size_t n = _behaviours.size();
-    for (size_t i = 0; i < n && i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
+    auto& all = _lists[0];
+    size_t n = all.size();
+    for (size_t i = 0; i < n && i < all.size(); ++i) {
+        Behaviour* b = all[i];
         if (b && b->IsAlive() && b->_created)
             Callback(b, "OnApplicationQuit", [b] { b->OnApplicationQuit(); });
     }
@@ -333,7 +350,7 @@ void World::ProcessPendingDestroys() {
     Compact();
 }
 
-void World::Teardown(std::vector<GameObject*> roots) {
+void World::Teardown(std::vector<GameObject*> roots, bool wholeScene) {
     std::vector<GameObject*> batch;
     for (GameObject* root : roots) {
         if (!root->IsAlive()) continue;
@@ -376,17 +393,13 @@ void World::Teardown(std::vector<GameObject*> roots) {
             auto& siblings = t->Parent()->_children;
             siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
             t->_parent = nullptr;
-        } else {
+        } else if (!wholeScene) {
             RemoveRoot(root);
         }
     }
     for (GameObject* go : batch) {
         for (auto& c : go->Components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) {
-                    _behaviours[b->_slot] = nullptr;
-                    _needsCompact = true;
-                }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unlist(b);
         _objects.erase(go);
     }
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) delete *it;
@@ -403,10 +416,7 @@ void World::TeardownComponent(Component* c) {
             b->_live = false;
             Callback(b, "OnDisable", [b] { b->OnDisable(); });
         }
-        if (b->_slot < _behaviours.size() && _behaviours[b->_slot] == b) {
-            _behaviours[b->_slot] = nullptr;
-            _needsCompact = true;
-        }
+        Unlist(b);
     }
     if (c->_created) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
     CancelBoundPromises(*c->Life());
@@ -433,17 +443,30 @@ void World::RunAfterTeardown() {
     }
 }
 
+void World::Unlist(Behaviour* b) {
+    for (int list = 0; list < 4; ++list) {
+        size_t slot = b->_slot[list];
+        if (slot < _lists[list].size() && _lists[list][slot] == b) {
+            _lists[list][slot] = nullptr;
+            _needsCompact = true;
+        }
+    }
+}
+
 void World::Compact() {
     if (!_needsCompact) return;
     _needsCompact = false;
-    size_t out = 0;
-    for (size_t i = 0; i < _behaviours.size(); ++i) {
-        Behaviour* b = _behaviours[i];
-        if (!b) continue;
-        b->_slot = out;
-        _behaviours[out++] = b;
+    for (int list = 0; list < 4; ++list) {
+        auto& l = _lists[list];
+        size_t out = 0;
+        for (size_t i = 0; i < l.size(); ++i) {
+            Behaviour* b = l[i];
+            if (!b) continue;
+            b->_slot[list] = out;
+            l[out++] = b;
+        }
+        l.resize(out);
     }
-    _behaviours.resize(out);
 }
 
 std::vector<GameObject*> World::AllObjects(bool includeInactive) const {

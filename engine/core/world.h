@@ -79,11 +79,12 @@ public:
     bool InTeardown() const { return _teardownDepth > 0; }
 
 private:
-    void Teardown(std::vector<GameObject*> roots);
+    void Teardown(std::vector<GameObject*> roots, bool wholeScene = false);
     void TeardownComponent(Component* c);
     void Callback(Component* c, const char* what, const std::function<void()>& call);
     void RunAfterTeardown();
     void Compact();
+    void Unlist(Behaviour* b);
 
     std::vector<std::unique_ptr<SceneData>> _scenes;
     std::vector<int> _loaded;
@@ -94,7 +95,8 @@ private:
     std::vector<Ref<Component>> _deferred;
 
     std::unordered_set<GameObject*> _objects;
-    std::vector<Behaviour*> _behaviours;
+    // All behaviours (focus, pause, quit), and those with per-frame, late and physics-step callbacks.
+    std::vector<Behaviour*> _lists[4];
     bool _needsCompact = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::pair<std::shared_ptr<LifeBlock>, Object*>> _pendingDestroy;

@@ -45,7 +45,15 @@ void Scheduler::Run(WaitQueue queue) {
     auto& list = g_queues[static_cast<size_t>(queue)];
     const long long frame = Time::FrameCount();
     const size_t count = list.size();
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < count && i < list.size(); ++i) {
+        // The waiting frames are scattered over the heap: fetch a few ahead to hide the misses.
+        if (i + kAhead < list.size()) {
+            if (WaitNode* ahead = list[i + kAhead]) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead->promise);
+            }
+        }
         WaitNode* node = list[i];
         if (!node) continue;
         // Suspensions of this frame are first looked at in the next frame.
@@ -77,10 +85,19 @@ std::size_t Scheduler::Waiting(WaitQueue queue) {
 }
 
 void Scheduler::Reset() {
-    for (auto& list : g_queues) {
-        for (auto* node : list)
-            if (node) node->registered = false;
-        list.clear();
+    // Coroutines still waiting are destroyed where they are suspended, so that nothing leaks.
+    for (int round = 0; round < 16; ++round) {
+        std::vector<PromiseBase*> waiting;
+        for (auto& list : g_queues) {
+            for (auto* node : list)
+                if (node) {
+                    node->registered = false;
+                    waiting.push_back(node->promise);
+                }
+            list.clear();
+        }
+        if (waiting.empty()) break;
+        for (PromiseBase* p : waiting) p->Cancel();
     }
 }
 

@@ -101,17 +101,24 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     return op;
 }
 
+// Both complete in phase 12 of the frame that carries the operation out.
 Task<Scene> SceneManager::LoadAsync(std::string name, LoadSceneMode mode) {
     auto op = LoadSceneAsync(name, mode);
-    if (!op) throw SceneLoadException("Scene '" + name + "' is not in the build");
-    while (!op->IsDone()) co_await NextFrame();
-    co_return op->GetScene();
+    if (!op) return Task<Scene>::FromException(
+        std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not in the build")));
+    TaskCompletionSource<Scene> done;
+    AsyncOperation* raw = op.get();  // the event lives in the operation, so no owning capture
+    op->Completed.Subscribe([done, raw]() mutable { done.TrySetResult(raw->GetScene()); });
+    return done.GetTask();
 }
 
 Task<> SceneManager::UnloadAsync(std::string name) {
     auto op = UnloadSceneAsync(name);
-    if (!op) throw SceneLoadException("Scene '" + name + "' is not loaded");
-    while (!op->IsDone()) co_await NextFrame();
+    if (!op) return Task<>::FromException(
+        std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not loaded")));
+    TaskCompletionSource<> done;
+    op->Completed.Subscribe([done]() mutable { done.TrySetResult(); });
+    return done.GetTask();
 }
 
 void SceneManager::LoadFirstScene() {
@@ -160,7 +167,7 @@ void SceneManager::Advance() {
                 }
                 r.op->_done = true;
             }
-            r.op->Completed.Invoke();
+            r.op->Completed.InvokeOnce();
         }
     }
 }

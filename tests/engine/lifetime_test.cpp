@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/runtime/frame_loop.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/testing/test_world.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Recorder : Behaviour {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    std::vector<Ref<GameObject>> watched;  // what must already read as gone in OnDestroy
+    int goneSeen = 0;
+    int updates = 0;
+    int fixedSteps = 0;
+
+    explicit Recorder(std::vector<std::string>* l = nullptr, std::string t = {}) : log(l), tag(std::move(t)) {}
+    void Note(const std::string& what) {
+        if (log) log->push_back(tag + ":" + what);
+    }
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override {
+        Note("start");
+        EXPECT_EQ(updates, 0);
+        EXPECT_EQ(fixedSteps, 0);
+    }
+    void OnFixedStep() override { ++fixedSteps; }
+    void OnUpdate() override { ++updates; }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override {
+        Note("destroy");
+        for (auto& w : watched)
+            if (!w) ++goneSeen;
+    }
+};
+
+}  // namespace
+
+TEST(Lifetime, RefReadsEmptyOnlyAfterTheDestroyTakesEffect) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("target");
+    auto* rec = go->AddComponent<Recorder>();
+    Ref<GameObject> ref(go);
+    Ref<Recorder> compRef(rec);
+    Destroy(go);
+    EXPECT_TRUE(ref);  // still alive until the end of the frame
+    EXPECT_TRUE(compRef);
+    world.RunFrame();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST(Lifetime, TeardownMarksTheBatchDeadThenCallsParentsBeforeChildren) {
+    std::vector<std::string> log, log2;
+    Testing::TestWorld world;
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child", parent->GetTransform());
+    auto* grandchild = GameObject::Create("grandchild", child->GetTransform());
+    auto* p = parent->AddComponent<Recorder>(&log, "parent");
+    auto* c = child->AddComponent<Recorder>(&log, "child");
+    auto* g = grandchild->AddComponent<Recorder>(&log, "grandchild");
+    // Each watches the others: all must be gone before the first callback.
+    for (auto* r : {p, c, g}) r->watched = {Ref<GameObject>(parent), Ref<GameObject>(child), Ref<GameObject>(grandchild)};
+    log.clear();
+    DestroyImmediate(parent);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:disable", "parent:destroy", "child:disable", "child:destroy",
+                                             "grandchild:disable", "grandchild:destroy"}));
+    // The recorders are freed now; only the counts they left in `log` remain, so check through a fresh batch.
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b", a->GetTransform());
+    auto* ra = a->AddComponent<Recorder>(&log2, "a");
+    auto* rb = b->AddComponent<Recorder>(&log2, "b");
+    ra->watched = rb->watched = {Ref<GameObject>(a), Ref<GameObject>(b)};
+    int* seenA = &ra->goneSeen;
+    int* seenB = &rb->goneSeen;
+    int resultA = -1, resultB = -1;
+    struct Probe : Component {
+        int* src;
+        int* dst;
+        Probe(int* s, int* d) : src(s), dst(d) {}
+        void OnDestroy() override { *dst = *src; }
+    };
+    b->AddComponent<Probe>(seenA, &resultA);
+    b->AddComponent<Probe>(seenB, &resultB);
+    DestroyImmediate(a);
+    EXPECT_EQ(resultA, 2);
+    EXPECT_EQ(resultB, 2);
+}
+
+TEST(Lifetime, InactiveObjectIsCreatedAtItsFirstActivation) {
+    std::vector<std::string> log;  // outlives the world, whose teardown still logs into it
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("sleeper");
+    go->SetActive(false);
+    go->AddComponent<Recorder>(&log, "r");
+    world.RunFrames(3);
+    EXPECT_TRUE(log.empty());
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:create", "r:enable"}));
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:create", "r:enable", "r:disable", "r:enable"}));
+}
+
+TEST(Lifetime, ChildUnderInactiveParentWaitsForTheParent) {
+    std::vector<std::string> log;
+    Testing::TestWorld world;
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("child", parent->GetTransform());
+    child->AddComponent<Recorder>(&log, "child");
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"child:create", "child:enable"}));
+}
+
+TEST(Lifetime, FirstRunComesBeforeUpdatesAndPhysicsSteps) {
+    Testing::TestWorld world(0.05);  // 2.5 physics steps a frame
+    auto* go = GameObject::Create("runner");
+    auto* rec = go->AddComponent<Recorder>();
+    world.RunFrame();
+    EXPECT_GE(rec->fixedSteps, 2);
+    EXPECT_EQ(rec->updates, 1);  // the expectations inside OnStart checked the order
+}
+
+TEST(Lifetime, BuilderValuesAreSetBeforeTheCreatedCallback) {
+    Testing::TestWorld world;
+    struct Configured : Behaviour {
+        int value = 0;
+        int seenAtCreate = -1;
+        void OnCreate() override { seenAtCreate = value; }
+    };
+    Configured* made = nullptr;
+    SceneManager::AddToBuild("Level", "Scenes/Level", [&](Scene) {
+        auto* go = GameObject::Create("configured");
+        made = go->AddComponent<Configured>();
+        made->value = 7;
+    });
+    auto op = SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+    world.RunFrame();
+    ASSERT_TRUE(op->IsDone());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->seenAtCreate, 7);
+}
+
+TEST(Lifetime, SceneUnloadDestroysAllOfItsObjects) {
+    std::vector<std::string> log;
+    Testing::TestWorld world;
+    std::vector<Ref<GameObject>> made;
+    SceneManager::AddToBuild("Level", "Scenes/Level", [&](Scene) {
+        for (int i = 0; i < 3; ++i) {
+            auto* root = GameObject::Create("root" + std::to_string(i));
+            auto* child = GameObject::Create("child", root->GetTransform());
+            child->AddComponent<Recorder>(&log, "c" + std::to_string(i));
+            made.emplace_back(root);
+            made.emplace_back(child);
+        }
+    });
+    SceneManager::LoadSceneAsync("Level", LoadSceneMode::Additive);
+    world.RunFrame();
+    ASSERT_EQ(made.size(), 6u);
+    for (auto& r : made) EXPECT_TRUE(r);
+    auto outside = Ref<GameObject>(GameObject::Create("outside"));
+    SceneManager::UnloadSceneAsync("Level");
+    world.RunFrame();
+    for (auto& r : made) EXPECT_FALSE(r);
+    EXPECT_TRUE(outside);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c1:destroy"), 1);
+}
+
+TEST(Lifetime, DestroyInsideAnUpdateOfAnotherObjectIsSafe) {
+    Testing::TestWorld world;
+    struct Killer : Behaviour {
+        Ref<GameObject> victim;
+        void OnUpdate() override {
+            if (victim) DestroyImmediate(victim.Get());
+        }
+    };
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    auto* victimRec = b->AddComponent<Recorder>();
+    (void)victimRec;
+    a->AddComponent<Killer>()->victim = Ref<GameObject>(b);
+    world.RunFrames(3);
+    EXPECT_EQ(FindObject("b"), nullptr);
+}
+
+TEST(Transform, EulerAnglesReadBackModulo360) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("t");
+    struct Case {
+        Vector3 in;
+        Vector3 out;
+    };
+    for (Case c : std::vector<Case>{{{10, 20, 30}, {10, 20, 30}},
+                                    {{-10, -20, -30}, {350, 340, 330}},
+                                    {{0, 370, 0}, {0, 10, 0}},
+                                    {{45, 0, 90}, {45, 0, 90}},
+                                    {{80, 200, 10}, {80, 200, 10}}}) {
+        go->GetTransform()->SetLocalEulerAngles(c.in);
+        Vector3 e = go->GetTransform()->LocalEulerAngles();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(e[i], c.out[i], 1e-3) << i;
+    }
+    // Rotation order z, then x, then y: rotating forward by x=90 points it down, then y=90 turns nothing.
+    go->GetTransform()->SetEulerAngles({0, 90, 0});
+    Vector3 f = go->GetTransform()->Forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+TEST(Transform, WorldPoseSurvivesReparenting) {
+    Testing::TestWorld world;
+    auto* parent = GameObject::Create("p");
+    parent->GetTransform()->SetPosition({1, 2, 3});
+    parent->GetTransform()->SetEulerAngles({0, 90, 0});
+    parent->GetTransform()->SetLocalScale({2, 2, 2});
+    auto* child = GameObject::Create("c");
+    child->GetTransform()->SetPosition({5, 0, 0});
+    child->GetTransform()->SetParent(parent->GetTransform());
+    Vector3 p = child->GetTransform()->Position();
+    EXPECT_NEAR(p.x, 5, 1e-4);
+    EXPECT_NEAR(p.y, 0, 1e-4);
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    EXPECT_NEAR(child->GetTransform()->LossyScale().x, 1, 1e-5);
+    EXPECT_EQ(parent->GetTransform()->Find("c"), child->GetTransform());
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/testing/test_world.h"
+
+using namespace Engine;
+
+TEST(PlayerPrefs, ValuesSurviveARestart) {
+    Testing::TestWorld world;
+    PlayerPrefs::SetString("name", "chef");
+    PlayerPrefs::SetInt("level", 42);
+    PlayerPrefs::SetFloat("volume", 0.25f);
+    world.RunFrame();  // written at the end of the frame
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "chef");
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 42);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);  // a key of another type reads as missing
+    PlayerPrefs::DeleteKey("name");
+    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("level"));
+}
+
+TEST(PlayerPrefs, DamagedOrEmptyFileReadsAsNoPreferences) {
+    Testing::TestWorld world;
+    for (std::string content : {std::string(""), std::string("{\"level\": {\"t\": \"i\", \"v\""),
+                                std::string("\x00\x01garbage", 9), std::string("[1,2,3]")}) {
+        {
+            std::ofstream out(PlayerPrefs::FilePath(), std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        world.Log().Clear();
+        PlayerPrefs::Reload();
+        EXPECT_FALSE(PlayerPrefs::HasKey("level"));
+        EXPECT_EQ(PlayerPrefs::GetInt("level", 7), 7);
+        EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "damaged"));
+    }
+}
+
+TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
+    Testing::TestWorld world;
+    PlayerPrefs::SetInt("counter", 0);
+    PlayerPrefs::SetString("padding", std::string(20000, 'x'));  // makes each write take a while
+    ASSERT_TRUE(PlayerPrefs::Save());
+    std::mt19937 rng(7);
+    int lastSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = lastSeen + 1;; ++i) {
+                PlayerPrefs::SetInt("counter", i);
+                PlayerPrefs::Save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        PlayerPrefs::Reload();
+        ASSERT_TRUE(PlayerPrefs::HasKey("counter")) << "round " << round;
+        int value = PlayerPrefs::GetInt("counter", -1);
+        ASSERT_GE(value, lastSeen) << "round " << round;
+        ASSERT_EQ(PlayerPrefs::GetString("padding").size(), 20000u);
+        lastSeen = value;
+    }
+    EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
+    Testing::TestWorld world;
+    std::string path = world.DataPath() + "/file.bin";
+    ASSERT_TRUE(AtomicFile::Write(path, "old"));
+    std::string error;
+    EXPECT_FALSE(AtomicFile::Write(world.DataPath() + "/missing/dir/file.bin", "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(*AtomicFile::Read(path), "old");
+}

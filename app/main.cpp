@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) {});
     Engine::Boot();
     Engine::Time::SetTargetFrameRate(60);
-    for (int i = 0; i < frames && !Engine::FrameLoop::QuitRequested(); ++i) Engine::FrameLoop::RunFrame(1.0 / 60.0);
+    for (int i = 0; i < frames && !Engine::FrameLoop::QuitRequested(); ++i)
+        Engine::FrameLoop::RunFrame(1.0 / 60.0);
     Engine::Log::Info(Engine::Format("Ran {0} frames of scene {1}.", Engine::Time::FrameCount(),
                                      Engine::SceneManager::GetActiveScene().Name()));
     return 0;

@@ -29,7 +29,12 @@ void BM_Frame(benchmark::State& state) {
     Engine::FrameLoop::RunFrame(1.0 / 60.0);
     Engine::ResetEngine();
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond)->Args({10000, 10000})->Args({10000, 0})->Args({0, 10000})->Args({0, 0});
+BENCHMARK(BM_Frame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Args({10000, 10000})
+    ->Args({10000, 0})
+    ->Args({0, 10000})
+    ->Args({0, 0});
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -15,8 +15,12 @@ std::string Shortest(F value) {
 }
 }  // namespace
 
-std::string ToInvariant(double value) { return Shortest(value); }
-std::string ToInvariant(float value) { return Shortest(value); }
+std::string ToInvariant(double value) {
+    return Shortest(value);
+}
+std::string ToInvariant(float value) {
+    return Shortest(value);
+}
 
 namespace detail {
 std::string FormatImpl(std::string_view pattern, const std::vector<std::string>& args) {

@@ -8,7 +8,9 @@ namespace Engine {
 
 // Component
 
-Transform* Component::GetTransform() const { return _gameObject ? _gameObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+    return _gameObject ? _gameObject->GetTransform() : nullptr;
+}
 
 const std::string& Component::Name() const {
     static const std::string none;
@@ -38,7 +40,9 @@ Matrix4 Transform::LocalToWorldMatrix() const {
     return m;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 Vector3 Transform::Position() const {
     if (!_parent) return _localPosition;
@@ -82,20 +86,26 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const {
 }
 
 void Transform::Translate(Vector3 delta, Space space) {
-    if (space == Space::Self) SetPosition(Position() + TransformDirection(delta));
-    else SetPosition(Position() + delta);
+    if (space == Space::Self)
+        SetPosition(Position() + TransformDirection(delta));
+    else
+        SetPosition(Position() + delta);
 }
 
 void Transform::Rotate(Vector3 eulers, Space space) {
     Quaternion r = Quat::Euler(eulers);
-    if (space == Space::Self) SetLocalRotation(_localRotation * r);
-    else SetRotation(r * Rotation());
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * r);
+    else
+        SetRotation(r * Rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space space) {
     Quaternion r = Quat::AngleAxis(degrees, axis);
-    if (space == Space::Self) SetLocalRotation(_localRotation * r);
-    else SetRotation(r * Rotation());
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * r);
+    else
+        SetRotation(r * Rotation());
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
@@ -180,7 +190,9 @@ void Transform::SetSiblingIndex(int index) {
     }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(const std::string& path) const {
     const Transform* current = this;
@@ -238,7 +250,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return go;
 }
 
-void GameObject::SetLayer(int layer) { _layer = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+    _layer = std::clamp(layer, 0, 31);
+}
 
 bool GameObject::ActiveInHierarchy() const {
     for (const Transform* t = _transform; t; t = t->Parent())
@@ -280,7 +294,9 @@ std::vector<GameObject*> GameObject::Hierarchy(bool includeInactive) const {
 void Destroy(Object* target) {
     if (target) detail::World::Get().QueueDestroy(target);
 }
-void Destroy(GameObject* target) { Destroy(static_cast<Object*>(target)); }
+void Destroy(GameObject* target) {
+    Destroy(static_cast<Object*>(target));
+}
 void DestroyImmediate(Object* target) {
     if (target) detail::World::Get().DestroyNow(target);
 }
@@ -297,8 +313,12 @@ GameObject* FindObject(const std::string& name) {
 
 // Scene handle
 
-bool Scene::IsValid() const { return detail::World::Get().FindScene(_handle) != nullptr; }
-bool Scene::IsLoaded() const { return IsValid(); }
+bool Scene::IsValid() const {
+    return detail::World::Get().FindScene(_handle) != nullptr;
+}
+bool Scene::IsLoaded() const {
+    return IsValid();
+}
 const std::string& Scene::Name() const {
     static const std::string none;
     auto* s = detail::World::Get().FindScene(_handle);

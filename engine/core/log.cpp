@@ -21,10 +21,14 @@ LogState& State() {
 }
 const char* LevelWord(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "DEBUG";
-        case LogLevel::Info: return "INFO";
-        case LogLevel::Warning: return "WARN";
-        case LogLevel::Error: return "ERROR";
+        case LogLevel::Debug:
+            return "DEBUG";
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Warning:
+            return "WARN";
+        case LogLevel::Error:
+            return "ERROR";
     }
     return "?";
 }
@@ -104,7 +108,9 @@ std::vector<std::string> LogCapture::Messages(LogLevel minimum) const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
     std::lock_guard lock(_mutex);

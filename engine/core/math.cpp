@@ -26,7 +26,9 @@ float DeltaAngle(float current, float target) {
     if (delta > 180.0f) delta -= 360.0f;
     return delta;
 }
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + Sign(target - current) * maxDelta;
@@ -51,8 +53,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     }
     return output;
 }
-float RoundHalfEven(float value) { return std::nearbyint(value); }
-int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }
+float RoundHalfEven(float value) {
+    return std::nearbyint(value);
+}
+int RoundToInt(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 }  // namespace Mathf
 
 namespace Vec {
@@ -89,7 +95,9 @@ Vector3 Project(Vector3 v, Vector3 onNormal) {
     if (sq < Mathf::Epsilon) return Vector3(0);
     return onNormal * (glm::dot(v, onNormal) / sq);
 }
-Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
+Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
+    return v - Project(v, planeNormal);
+}
 Vector3 SafeNormalize(Vector3 v) {
     float len = glm::length(v);
     return len > 1e-5f ? v / len : Vector3(0);
@@ -131,7 +139,8 @@ Vector3 ToEuler(const Quaternion& q) {
         z = 0.0f;
         y = std::atan2(-m[0][2], m[0][0]);
     }
-    return {Normalize360(x * Mathf::Rad2Deg), Normalize360(y * Mathf::Rad2Deg), Normalize360(z * Mathf::Rad2Deg)};
+    return {Normalize360(x * Mathf::Rad2Deg), Normalize360(y * Mathf::Rad2Deg),
+            Normalize360(z * Mathf::Rad2Deg)};
 }
 Quaternion LookRotation(Vector3 forward, Vector3 up) {
     float len = glm::length(forward);
@@ -168,7 +177,9 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
 }
 }  // namespace Quat
 
-Color Color::Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Color Color::Lerp(Color a, Color b, float t) {
+    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 Color Color::LerpUnclamped(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -189,7 +200,9 @@ void Bounds::SetMinMax(Vector3 min, Vector3 max) {
     extents = (max - min) * 0.5f;
     center = min + extents;
 }
-void Bounds::Encapsulate(Vector3 p) { SetMinMax(glm::min(Min(), p), glm::max(Max(), p)); }
+void Bounds::Encapsulate(Vector3 p) {
+    SetMinMax(glm::min(Min(), p), glm::max(Max(), p));
+}
 void Bounds::Encapsulate(const Bounds& o) {
     Encapsulate(o.center - o.extents);
     Encapsulate(o.center + o.extents);
@@ -214,7 +227,9 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
     return enter > 0.0f;
 }
 
-std::string ToString(const Vector2& v) { return "(" + ToInvariant(v.x) + ", " + ToInvariant(v.y) + ")"; }
+std::string ToString(const Vector2& v) {
+    return "(" + ToInvariant(v.x) + ", " + ToInvariant(v.y) + ")";
+}
 std::string ToString(const Vector3& v) {
     return "(" + ToInvariant(v.x) + ", " + ToInvariant(v.y) + ", " + ToInvariant(v.z) + ")";
 }

@@ -37,18 +37,28 @@ inline constexpr float Epsilon = 1.401298e-45f;
 
 // value < min gives min, then value > max gives max (also when min > max).
 inline float Clamp(float value, float min, float max) {
-    if (value < min) value = min;
-    else if (value > max) value = max;
+    if (value < min)
+        value = min;
+    else if (value > max)
+        value = max;
     return value;
 }
 inline int Clamp(int value, int min, int max) {
-    if (value < min) value = min;
-    else if (value > max) value = max;
+    if (value < min)
+        value = min;
+    else if (value > max)
+        value = max;
     return value;
 }
-inline float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float InverseLerp(float a, float b, float value) {
     if (a == b) return 0.0f;
     return Clamp01((value - a) / (b - a));
@@ -63,15 +73,23 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float deltaTime);
 float RoundHalfEven(float value);
 int RoundToInt(float value);
-inline float Sign(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+inline float Sign(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
 }  // namespace Mathf
 
 namespace Vec {
 Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta);
 Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDelta);
-inline Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
-inline Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-inline Vector2 Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
+inline Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
+inline Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
+    return a + (b - a) * t;
+}
+inline Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
 Vector3 ClampMagnitude(Vector3 v, float maxLength);
 // Unsigned angle in degrees between two directions.
 float Angle(Vector3 from, Vector3 to);
@@ -82,11 +100,15 @@ Vector3 SafeNormalize(Vector3 v);
 }  // namespace Vec
 
 namespace Quat {
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 Quaternion AngleAxis(float degrees, Vector3 axis);
 // Ry * Rx * Rz.
 Quaternion Euler(Vector3 degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 // Each component in [0, 360).
 Vector3 ToEuler(const Quaternion& q);
 Quaternion LookRotation(Vector3 forward, Vector3 up = Vec3::Up);
@@ -95,7 +117,9 @@ float Angle(const Quaternion& a, const Quaternion& b);
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
-inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
+inline Quaternion Inverse(const Quaternion& q) {
+    return glm::inverse(q);
+}
 }  // namespace Quat
 
 // Float colour, components in 0..1 (not clamped while computing).
@@ -131,7 +155,9 @@ struct Color32 {
         : r(r_), g(g_), b(b_), a(a_) {}
     static Color32 From(Color c);
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
-    friend bool operator==(Color32 x, Color32 y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
+    friend bool operator==(Color32 x, Color32 y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    }
     static Color32 Lerp(Color32 a, Color32 b, float t);
 };
 

@@ -9,12 +9,18 @@ std::mt19937_64& Gen() {
 }
 }  // namespace
 
-std::mt19937_64& Random::Generator() { return Gen(); }
-void Random::Seed(std::uint64_t seed) { Gen().seed(seed); }
+std::mt19937_64& Random::Generator() {
+    return Gen();
+}
+void Random::Seed(std::uint64_t seed) {
+    Gen().seed(seed);
+}
 float Random::Value() {
     return static_cast<float>(Gen()() >> 40) / static_cast<float>((1ULL << 24) - 1);
 }
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 int Random::Range(int min, int max) {
     if (max <= min) return min;
     std::uniform_int_distribution<long long> d(min, static_cast<long long>(max) - 1);

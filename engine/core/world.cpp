@@ -100,8 +100,10 @@ void World::AddRoot(GameObject* go, int scene, int index) {
     }
     go->_scene = scene;
     if (!s) return;
-    if (index < 0 || index >= static_cast<int>(s->roots.size())) s->roots.push_back(go);
-    else s->roots.insert(s->roots.begin() + index, go);
+    if (index < 0 || index >= static_cast<int>(s->roots.size()))
+        s->roots.push_back(go);
+    else
+        s->roots.insert(s->roots.begin() + index, go);
 }
 
 void World::MoveToScene(GameObject* go, int handle) {
@@ -126,8 +128,9 @@ void World::UnloadSceneNow(int handle) {
         Teardown(more, true);
     }
     _loaded.erase(std::remove(_loaded.begin(), _loaded.end(), handle), _loaded.end());
-    _scenes.erase(std::remove_if(_scenes.begin(), _scenes.end(), [&](auto& d) { return d->handle == handle; }),
-                  _scenes.end());
+    _scenes.erase(
+        std::remove_if(_scenes.begin(), _scenes.end(), [&](auto& d) { return d->handle == handle; }),
+        _scenes.end());
     if (_persistent == handle) _persistent = 0;
     if (_active == handle) {
         _active = 0;
@@ -160,7 +163,9 @@ void World::EndBuild() {
 
 // Lifecycle
 
-void World::AddObject(GameObject* go) { _objects.insert(go); }
+void World::AddObject(GameObject* go) {
+    _objects.insert(go);
+}
 
 void World::Callback(Component* c, const char* what, const std::function<void()>& call) {
     try {
@@ -181,8 +186,10 @@ void World::OnComponentAttached(Component* c) {
         }
     }
     if (!c->GetGameObject()->ActiveInHierarchy()) return;
-    if (IsBuilding()) _deferred.emplace_back(c);
-    else Awaken(c);
+    if (IsBuilding())
+        _deferred.emplace_back(c);
+    else
+        Awaken(c);
 }
 
 void World::Awaken(Component* c) {
@@ -222,7 +229,8 @@ void World::PropagateActivation(GameObject* root, bool active) {
         if (go != root && !go->ActiveSelf()) continue;
         affected.push_back(go);
         auto& children = go->GetTransform()->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back((*it)->GetGameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back((*it)->GetGameObject());
     }
     std::vector<Ref<Component>> components;
     for (GameObject* go : affected)
@@ -231,8 +239,10 @@ void World::PropagateActivation(GameObject* root, bool active) {
         for (auto& ref : components) {
             Component* c = ref.Get();
             if (!c || !c->GetGameObject()->ActiveInHierarchy()) continue;
-            if (IsBuilding() && !c->_created) _deferred.push_back(ref);
-            else Awaken(c);
+            if (IsBuilding() && !c->_created)
+                _deferred.push_back(ref);
+            else
+                Awaken(c);
         }
     } else {
         for (auto& ref : components) {
@@ -290,11 +300,17 @@ void CallEach(std::vector<Behaviour*>& list, const char* what) {
 }
 }  // namespace
 
-void World::RunFixedStep() { CallEach<&Behaviour::OnFixedStep>(_lists[3], "OnFixedStep"); }
+void World::RunFixedStep() {
+    CallEach<&Behaviour::OnFixedStep>(_lists[3], "OnFixedStep");
+}
 
-void World::RunUpdate() { CallEach<&Behaviour::OnUpdate>(_lists[1], "OnUpdate"); }
+void World::RunUpdate() {
+    CallEach<&Behaviour::OnUpdate>(_lists[1], "OnUpdate");
+}
 
-void World::RunLateUpdate() { CallEach<&Behaviour::OnLateUpdate>(_lists[2], "OnLateUpdate"); }
+void World::RunLateUpdate() {
+    CallEach<&Behaviour::OnLateUpdate>(_lists[2], "OnLateUpdate");
+}
 
 void World::BroadcastFocus(bool hasFocus) {
     ForEachRunning(_lists[0], [&](Behaviour* b) {

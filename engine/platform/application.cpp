@@ -22,7 +22,8 @@ AppState& A() {
 std::string DefaultDataPath() {
     if (const char* env = std::getenv("TABLEWISE_DATA_DIR"); env && *env) return env;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tablewise";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tablewise";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tablewise";
     return "tablewise-data";
 }
 }  // namespace
@@ -57,8 +58,12 @@ const std::string& Application::Platform() {
     static const std::string v = "Desktop";
     return v;
 }
-bool Application::IsFocused() { return A().focused; }
-bool Application::IsPaused() { return A().paused; }
+bool Application::IsFocused() {
+    return A().focused;
+}
+bool Application::IsPaused() {
+    return A().paused;
+}
 
 void Application::NotifyFocus(bool hasFocus) {
     A().focused = hasFocus;

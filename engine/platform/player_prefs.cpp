@@ -43,9 +43,12 @@ void Load() {
         if (!entry.is_object() || !entry.contains("t") || !entry.contains("v")) continue;
         const auto& t = entry["t"];
         const auto& v = entry["v"];
-        if (t == "s" && v.is_string()) p.values[key] = v.get<std::string>();
-        else if (t == "i" && v.is_number_integer()) p.values[key] = v.get<int>();
-        else if (t == "f" && v.is_number()) p.values[key] = v.get<float>();
+        if (t == "s" && v.is_string())
+            p.values[key] = v.get<std::string>();
+        else if (t == "i" && v.is_number_integer())
+            p.values[key] = v.get<int>();
+        else if (t == "f" && v.is_number())
+            p.values[key] = v.get<float>();
     }
 }
 
@@ -54,7 +57,8 @@ void MarkDirty() {
     p.dirty = true;
     if (!p.hooked) {
         p.hooked = true;
-        FrameLoop::AddHook(FrameHook::SceneLoads, [] { PlayerPrefs::Save(); }, 1000);
+        FrameLoop::AddHook(
+            FrameHook::SceneLoads, [] { PlayerPrefs::Save(); }, 1000);
     }
 }
 
@@ -77,16 +81,28 @@ T Get(const std::string& key, T fallback) {
 }
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return Application::PersistentDataPath() + "/prefs.json"; }
+std::string PlayerPrefs::FilePath() {
+    return Application::PersistentDataPath() + "/prefs.json";
+}
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
     return Get<std::string>(key, fallback);
 }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Set(key, value); }
-int PlayerPrefs::GetInt(const std::string& key, int fallback) { return Get<int>(key, fallback); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Set(key, value); }
-float PlayerPrefs::GetFloat(const std::string& key, float fallback) { return Get<float>(key, fallback); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Set(key, value);
+}
+int PlayerPrefs::GetInt(const std::string& key, int fallback) {
+    return Get<int>(key, fallback);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Set(key, value);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float fallback) {
+    return Get<float>(key, fallback);
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     std::lock_guard lock(P().mutex);
@@ -118,9 +134,12 @@ bool PlayerPrefs::Save() {
     if (!p.dirty) return true;
     nlohmann::json json = nlohmann::json::object();
     for (auto& [key, value] : p.values) {
-        if (auto* s = std::get_if<std::string>(&value)) json[key] = {{"t", "s"}, {"v", *s}};
-        else if (auto* i = std::get_if<int>(&value)) json[key] = {{"t", "i"}, {"v", *i}};
-        else json[key] = {{"t", "f"}, {"v", std::get<float>(value)}};
+        if (auto* s = std::get_if<std::string>(&value))
+            json[key] = {{"t", "s"}, {"v", *s}};
+        else if (auto* i = std::get_if<int>(&value))
+            json[key] = {{"t", "i"}, {"v", *i}};
+        else
+            json[key] = {{"t", "f"}, {"v", std::get<float>(value)}};
     }
     std::string error;
     if (!AtomicFile::Write(FilePath(), json.dump(), &error)) {

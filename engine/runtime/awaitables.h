@@ -63,7 +63,9 @@ private:
     long long _count;
 };
 
-inline Frames NextFrame(CancellationToken token = {}) { return Frames(1, std::move(token)); }
+inline Frames NextFrame(CancellationToken token = {}) {
+    return Frames(1, std::move(token));
+}
 
 // Game time stands still at time scale 0; real time does not.
 struct Delay : detail::WaitNode {
@@ -173,8 +175,10 @@ auto RunOnThreadPool(F job) -> Task<std::invoke_result_t<F>> {
                 error = std::current_exception();
             }
             MainThreadQueue::Post([source, error]() mutable {
-                if (error) source.TrySetException(error);
-                else source.TrySetResult();
+                if (error)
+                    source.TrySetException(error);
+                else
+                    source.TrySetResult();
             });
         } else {
             std::optional<R> result;
@@ -184,8 +188,10 @@ auto RunOnThreadPool(F job) -> Task<std::invoke_result_t<F>> {
                 error = std::current_exception();
             }
             MainThreadQueue::Post([source, error, result = std::move(result)]() mutable {
-                if (error) source.TrySetException(error);
-                else source.TrySetResult(std::move(*result));
+                if (error)
+                    source.TrySetException(error);
+                else
+                    source.TrySetResult(std::move(*result));
             });
         }
     });

@@ -22,7 +22,9 @@ std::vector<std::function<void()>>& Hooks() {
 }
 }  // namespace
 
-void AddResetHook(std::function<void()> hook) { Hooks().push_back(std::move(hook)); }
+void AddResetHook(std::function<void()> hook) {
+    Hooks().push_back(std::move(hook));
+}
 
 void ResetEngine() {
     // Module state first: their teardown callbacks may still reach it.

@@ -46,7 +46,8 @@ EventToken FrameLoop::AddHook(FrameHook hook, std::function<void()> action, int 
     auto& list = L().hooks[static_cast<size_t>(hook)];
     EventToken token = ++L().next;
     Hook h{token, order, std::move(action)};
-    auto at = std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
+    auto at =
+        std::upper_bound(list.begin(), list.end(), order, [](int o, const Hook& x) { return o < x.order; });
     list.insert(at, std::move(h));
     return token;
 }
@@ -57,9 +58,15 @@ void FrameLoop::RemoveHook(FrameHook hook, EventToken token) {
                list.end());
 }
 
-bool FrameLoop::InFrame() { return L().inFrame; }
-void FrameLoop::RequestQuit() { L().quit = true; }
-bool FrameLoop::QuitRequested() { return L().quit; }
+bool FrameLoop::InFrame() {
+    return L().inFrame;
+}
+void FrameLoop::RequestQuit() {
+    L().quit = true;
+}
+bool FrameLoop::QuitRequested() {
+    return L().quit;
+}
 
 void FrameLoop::Reset() {
     auto& s = L();

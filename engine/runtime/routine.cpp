@@ -31,7 +31,8 @@ void RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePr
         for (auto& r : host->_routines)
             if (r.get() == s) keep = r;
         auto& list = host->_routines;
-        list.erase(std::remove_if(list.begin(), list.end(), [s](auto& r) { return r.get() == s; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [s](auto& r) { return r.get() == s; }),
+                   list.end());
     }
     s->handle = {};
     h.destroy();
@@ -149,6 +150,8 @@ void Behaviour::StopRoutine(const RoutineHandle& handle) {
     if (s && s->host.Get() == this) s->stopped = true;
 }
 
-void Behaviour::StopAllRoutines() { detail::StopHostedRoutines(this); }
+void Behaviour::StopAllRoutines() {
+    detail::StopHostedRoutines(this);
+}
 
 }  // namespace Engine

@@ -99,7 +99,8 @@ public:
         void await_resume() noexcept { waiting = nullptr; }
         ~Awaiter();
         explicit Awaiter(std::shared_ptr<detail::RoutineState> s) : state(std::move(s)) {}
-        Awaiter(Awaiter&& o) noexcept : state(std::move(o.state)), waiting(std::exchange(o.waiting, nullptr)) {}
+        Awaiter(Awaiter&& o) noexcept
+            : state(std::move(o.state)), waiting(std::exchange(o.waiting, nullptr)) {}
     };
     Awaiter operator co_await() const { return Awaiter(_state); }
 

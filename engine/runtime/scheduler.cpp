@@ -12,7 +12,9 @@ namespace {
 std::array<std::vector<WaitNode*>, 3> g_queues;
 }
 
-WaitNode::~WaitNode() { Unregister(); }
+WaitNode::~WaitNode() {
+    Unregister();
+}
 
 bool WaitNode::Suspend(PromiseBase& p, WaitQueue q) {
     if (!p.OnSuspend()) return true;
@@ -103,7 +105,9 @@ void Scheduler::Reset() {
 
 }  // namespace detail
 
-bool Frames::Ready() { return Time::FrameCount() >= registeredFrame + _count; }
+bool Frames::Ready() {
+    return Time::FrameCount() >= registeredFrame + _count;
+}
 
 Delay::Delay(double seconds, DelayType type, CancellationToken t) : _seconds(seconds), _type(type) {
     token = std::move(t);
@@ -114,8 +118,12 @@ double Delay::Now() const {
 }
 
 // A small tolerance so that sixty steps of 1/60 s make one second.
-bool Delay::Ready() { return Now() + 1e-7 >= _deadline; }
+bool Delay::Ready() {
+    return Now() + 1e-7 >= _deadline;
+}
 
-bool NextFixedStep::Ready() { return true; }
+bool NextFixedStep::Ready() {
+    return true;
+}
 
 }  // namespace Engine

@@ -43,7 +43,9 @@ void Startup::Run(StartupPhase phase) {
     }
 }
 
-void Startup::Reset() { Entries().clear(); }
+void Startup::Reset() {
+    Entries().clear();
+}
 
 void Boot() {
     Startup::Run(StartupPhase::BeforeFirstScene);

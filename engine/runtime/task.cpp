@@ -39,8 +39,10 @@ void PromiseBase::ResumeNow() {
 
 void DeferIfTearingDown(std::function<void()> action) {
     auto& world = World::Get();
-    if (world.InTeardown()) world.AfterTeardown(std::move(action));
-    else action();
+    if (world.InTeardown())
+        world.AfterTeardown(std::move(action));
+    else
+        action();
 }
 
 TaskStateBase::~TaskStateBase() {

@@ -66,8 +66,10 @@ struct TaskAwaiter {
         if (state->cancelled) throw OperationCanceledException();
         if (state->error) std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>) {
-            if constexpr (std::is_copy_constructible_v<T>) return *state->value;
-            else return std::move(*state->value);
+            if constexpr (std::is_copy_constructible_v<T>)
+                return *state->value;
+            else
+                return std::move(*state->value);
         }
     }
     ~TaskAwaiter() {
@@ -75,7 +77,8 @@ struct TaskAwaiter {
     }
     TaskAwaiter(std::shared_ptr<TaskState<T>> s) : state(std::move(s)) {}
     TaskAwaiter(const TaskAwaiter&) = delete;
-    TaskAwaiter(TaskAwaiter&& o) noexcept : state(std::move(o.state)), waiting(std::exchange(o.waiting, nullptr)) {}
+    TaskAwaiter(TaskAwaiter&& o) noexcept
+        : state(std::move(o.state)), waiting(std::exchange(o.waiting, nullptr)) {}
 };
 
 // Finds the owner a coroutine's arguments bind it to: the object of a component's member coroutine,
@@ -220,13 +223,14 @@ public:
 
     // Called once when the task finishes (at once when it already has).
     void OnCompleted(std::function<void()> callback) const {
-        if (_state->done) callback();
-        else _state->onDone.push_back(std::move(callback));
+        if (_state->done)
+            callback();
+        else
+            _state->onDone.push_back(std::move(callback));
     }
 
     template <class V = T>
-        requires(!std::is_void_v<V>)
-    static Task FromResult(V value) {
+    requires(!std::is_void_v<V>) static Task FromResult(V value) {
         auto s = std::make_shared<State>();
         s->value.emplace(std::move(value));
         s->done = true;

@@ -45,7 +45,9 @@ const std::string& Resources::Root() {
     return r.root;
 }
 
-void Resources::SetRoot(std::string root) { R().root = std::move(root); }
+void Resources::SetRoot(std::string root) {
+    R().root = std::move(root);
+}
 
 std::optional<std::string> Resources::FilePath(const std::string& path) {
     if (!SafeRelative(path)) return std::nullopt;
@@ -87,7 +89,9 @@ void Resources::RegisterTemplate(const std::string& path, TemplateBuilder builde
     R().templates[path] = std::move(builder);
 }
 
-bool Resources::HasTemplate(const std::string& path) { return R().templates.count(path) > 0; }
+bool Resources::HasTemplate(const std::string& path) {
+    return R().templates.count(path) > 0;
+}
 
 GameObject* Resources::Build(const TemplateBuilder& builder, Transform* parent) {
     detail::BuildScope scope;
@@ -115,7 +119,9 @@ GameObject* Resources::Instantiate(const std::string& path, Vector3 position, Qu
     return go;
 }
 
-void Resources::SetJson(const std::string& path, nlohmann::json value) { R().memory[path] = std::move(value); }
+void Resources::SetJson(const std::string& path, nlohmann::json value) {
+    R().memory[path] = std::move(value);
+}
 
 void Resources::Reset() {
     R().templates.clear();

@@ -64,7 +64,9 @@ int SceneManager::AddToBuild(std::string name, std::string assetPath, Builder bu
     return static_cast<int>(S().build.size()) - 1;
 }
 
-bool SceneManager::IsInBuild(const std::string& assetPath) { return BuildIndexOf(assetPath) >= 0; }
+bool SceneManager::IsInBuild(const std::string& assetPath) {
+    return BuildIndexOf(assetPath) >= 0;
+}
 
 int SceneManager::BuildIndexOf(const std::string& assetPath) {
     for (size_t i = 0; i < S().build.size(); ++i)
@@ -72,7 +74,9 @@ int SceneManager::BuildIndexOf(const std::string& assetPath) {
     return -1;
 }
 
-int SceneManager::SceneCountInBuild() { return static_cast<int>(S().build.size()); }
+int SceneManager::SceneCountInBuild() {
+    return static_cast<int>(S().build.size());
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!FindBuild(name)) {
@@ -104,8 +108,9 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
 // Both complete in phase 12 of the frame that carries the operation out.
 Task<Scene> SceneManager::LoadAsync(std::string name, LoadSceneMode mode) {
     auto op = LoadSceneAsync(name, mode);
-    if (!op) return Task<Scene>::FromException(
-        std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not in the build")));
+    if (!op)
+        return Task<Scene>::FromException(
+            std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not in the build")));
     TaskCompletionSource<Scene> done;
     AsyncOperation* raw = op.get();  // the event lives in the operation, so no owning capture
     op->Completed.Subscribe([done, raw]() mutable { done.TrySetResult(raw->GetScene()); });
@@ -114,8 +119,9 @@ Task<Scene> SceneManager::LoadAsync(std::string name, LoadSceneMode mode) {
 
 Task<> SceneManager::UnloadAsync(std::string name) {
     auto op = UnloadSceneAsync(name);
-    if (!op) return Task<>::FromException(
-        std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not loaded")));
+    if (!op)
+        return Task<>::FromException(
+            std::make_exception_ptr(SceneLoadException("Scene '" + name + "' is not loaded")));
     TaskCompletionSource<> done;
     op->Completed.Subscribe([done]() mutable { done.TrySetResult(); });
     return done.GetTask();
@@ -172,9 +178,13 @@ void SceneManager::Advance() {
     }
 }
 
-Scene SceneManager::GetActiveScene() { return Scene(detail::World::Get().ActiveScene()); }
+Scene SceneManager::GetActiveScene() {
+    return Scene(detail::World::Get().ActiveScene());
+}
 
-bool SceneManager::SetActiveScene(Scene scene) { return detail::World::Get().SetActiveScene(scene.Handle()); }
+bool SceneManager::SetActiveScene(Scene scene) {
+    return detail::World::Get().SetActiveScene(scene.Handle());
+}
 
 Scene SceneManager::GetSceneByName(const std::string& name) {
     auto* d = detail::World::Get().FindSceneByName(name);
@@ -185,7 +195,9 @@ Scene SceneManager::CreateScene(const std::string& name) {
     return Scene(detail::World::Get().CreateScene(name));
 }
 
-int SceneManager::LoadedSceneCount() { return static_cast<int>(detail::World::Get().LoadedScenes().size()); }
+int SceneManager::LoadedSceneCount() {
+    return static_cast<int>(detail::World::Get().LoadedScenes().size());
+}
 
 Scene SceneManager::GetSceneAt(int index) {
     auto& loaded = detail::World::Get().LoadedScenes();

@@ -29,8 +29,12 @@ TestWorld::~TestWorld() {
     if (!_dataPath.empty()) std::filesystem::remove_all(_dataPath, ec);
 }
 
-void TestWorld::RunFrame() { FrameLoop::RunFrame(_step, _step); }
-void TestWorld::RunFrame(double delta, double realDelta) { FrameLoop::RunFrame(delta, realDelta); }
+void TestWorld::RunFrame() {
+    FrameLoop::RunFrame(_step, _step);
+}
+void TestWorld::RunFrame(double delta, double realDelta) {
+    FrameLoop::RunFrame(delta, realDelta);
+}
 
 void TestWorld::RunFrames(int count) {
     for (int i = 0; i < count; ++i) RunFrame();

@@ -58,15 +58,15 @@ TEST(FrameTrace, OneFrameRunsThePhasesInOrder) {
     Testing::TestWorld world(0.02);  // one physics step per frame
     std::vector<std::string> trace;
     g_trace = &trace;
-    for (auto [hook, name] : std::vector<std::pair<FrameHook, std::string>>{
-             {FrameHook::Input, "input"},
-             {FrameHook::PhysicsSimulation, "simulate"},
-             {FrameHook::PhysicsMessages, "physics messages"},
-             {FrameHook::PointerMessages, "pointer messages"},
-             {FrameHook::Tweens, "tweens"},
-             {FrameHook::BeforeRender, "before render"},
-             {FrameHook::Render, "render"},
-             {FrameHook::SceneLoads, "scene loads"}}) {
+    for (auto [hook, name] :
+         std::vector<std::pair<FrameHook, std::string>>{{FrameHook::Input, "input"},
+                                                        {FrameHook::PhysicsSimulation, "simulate"},
+                                                        {FrameHook::PhysicsMessages, "physics messages"},
+                                                        {FrameHook::PointerMessages, "pointer messages"},
+                                                        {FrameHook::Tweens, "tweens"},
+                                                        {FrameHook::BeforeRender, "before render"},
+                                                        {FrameHook::Render, "render"},
+                                                        {FrameHook::SceneLoads, "scene loads"}}) {
         FrameLoop::AddHook(hook, [name] { Trace(name); });
     }
 
@@ -78,10 +78,20 @@ TEST(FrameTrace, OneFrameRunsThePhasesInOrder) {
     Task<> task = WaitOneFrame();
     world.RunFrame();
     // First frame: the task was suspended before the frame began, so it resumes in phase 7.
-    std::vector<std::string> expected{
-        "input",       "start",         "fixed",        "simulate", "physics messages", "pointer messages",
-        "update",      "task resumed",  "tweens",       "late",     "before render",    "render",
-        "end-of-frame routine", "scene loads"};
+    std::vector<std::string> expected{"input",
+                                      "start",
+                                      "fixed",
+                                      "simulate",
+                                      "physics messages",
+                                      "pointer messages",
+                                      "update",
+                                      "task resumed",
+                                      "tweens",
+                                      "late",
+                                      "before render",
+                                      "render",
+                                      "end-of-frame routine",
+                                      "scene loads"};
     EXPECT_EQ(trace, expected);
     EXPECT_TRUE(task.IsCompletedSuccessfully());
 
@@ -89,9 +99,10 @@ TEST(FrameTrace, OneFrameRunsThePhasesInOrder) {
     Destroy(go);
     world.RunFrame();
     // The action posted during the first frame's update runs in phase 5 of the next one.
-    std::vector<std::string> second{"input",  "fixed", "simulate",      "physics messages", "pointer messages",
-                                    "queued action", "update", "tweens", "late", "before render", "render",
-                                    "disable", "destroy", "scene loads"};
+    std::vector<std::string> second{
+        "input",   "fixed",      "simulate", "physics messages", "pointer messages", "queued action",
+        "update",  "tweens",     "late",     "before render",    "render",           "disable",
+        "destroy", "scene loads"};
     EXPECT_EQ(trace, second);
     g_trace = nullptr;
 }

@@ -20,7 +20,8 @@ struct Recorder : Behaviour {
     int updates = 0;
     int fixedSteps = 0;
 
-    explicit Recorder(std::vector<std::string>* l = nullptr, std::string t = {}) : log(l), tag(std::move(t)) {}
+    explicit Recorder(std::vector<std::string>* l = nullptr, std::string t = {})
+        : log(l), tag(std::move(t)) {}
     void Note(const std::string& what) {
         if (log) log->push_back(tag + ":" + what);
     }
@@ -68,11 +69,12 @@ TEST(Lifetime, TeardownMarksTheBatchDeadThenCallsParentsBeforeChildren) {
     auto* c = child->AddComponent<Recorder>(&log, "child");
     auto* g = grandchild->AddComponent<Recorder>(&log, "grandchild");
     // Each watches the others: all must be gone before the first callback.
-    for (auto* r : {p, c, g}) r->watched = {Ref<GameObject>(parent), Ref<GameObject>(child), Ref<GameObject>(grandchild)};
+    for (auto* r : {p, c, g})
+        r->watched = {Ref<GameObject>(parent), Ref<GameObject>(child), Ref<GameObject>(grandchild)};
     log.clear();
     DestroyImmediate(parent);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent:disable", "parent:destroy", "child:disable", "child:destroy",
-                                             "grandchild:disable", "grandchild:destroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:disable", "parent:destroy", "child:disable",
+                                             "child:destroy", "grandchild:disable", "grandchild:destroy"}));
     // The recorders are freed now; only the counts they left in `log` remain, so check through a fresh batch.
     auto* a = GameObject::Create("a");
     auto* b = GameObject::Create("b", a->GetTransform());

@@ -66,7 +66,8 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
                 PlayerPrefs::Save();
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

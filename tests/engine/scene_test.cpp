@@ -13,7 +13,8 @@ namespace {
 void AddScenes() {
     SceneManager::AddToBuild("Splash", "Assets/Scenes/Splash.scene",
                              [](Scene) { GameObject::Create("splash-root"); });
-    SceneManager::AddToBuild("Main", "Assets/Scenes/Main.scene", [](Scene) { GameObject::Create("main-root"); });
+    SceneManager::AddToBuild("Main", "Assets/Scenes/Main.scene",
+                             [](Scene) { GameObject::Create("main-root"); });
     SceneManager::AddToBuild("Level", "Assets/Scenes/Level.scene", [](Scene) {
         auto* root = GameObject::Create("level-root");
         GameObject::Create("level-child", root->GetTransform());

@@ -16,7 +16,9 @@ using namespace Engine;
 
 namespace {
 
-Task<int> Immediate(int v) { co_return v; }
+Task<int> Immediate(int v) {
+    co_return v;
+}
 
 Task<int> AfterFrames(int frames, int v) {
     co_await Frames(frames);
@@ -173,7 +175,12 @@ TEST(Tasks, ConditionsAreCheckedOncePerFrame) {
     Testing::TestWorld world;
     int checks = 0;
     bool open = false;
-    auto waiter = [&]() -> Task<> { co_await WaitUntil([&] { ++checks; return open; }); };
+    auto waiter = [&]() -> Task<> {
+        co_await WaitUntil([&] {
+            ++checks;
+            return open;
+        });
+    };
     Task<> t = waiter();
     EXPECT_EQ(checks, 1);
     world.RunFrames(5);

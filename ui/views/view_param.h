@@ -71,7 +71,8 @@ private:
 using ViewParamPtr = std::shared_ptr<ViewParam>;
 
 // Runs one of the bag's actions; a missing bag has none.
-inline void RunAction(ViewParamPtr bag, ViewAction ViewParam::*which) {  // by value: the action may replace the bag
+inline void RunAction(ViewParamPtr bag,
+                      ViewAction ViewParam::*which) {  // by value: the action may replace the bag
     if (bag) (bag.get()->*which)();
 }
 

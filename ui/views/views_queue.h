@@ -58,7 +58,9 @@ public:
         if (_size == 0) throw std::logic_error("Queue empty.");
         return _array[static_cast<size_t>(LastIndex())];
     }
-    T PeekLast(T defaultValue) const { return _size == 0 ? defaultValue : _array[static_cast<size_t>(LastIndex())]; }
+    T PeekLast(T defaultValue) const {
+        return _size == 0 ? defaultValue : _array[static_cast<size_t>(LastIndex())];
+    }
     bool TryPeek(T& result) const { return TryPeek(result, 0); }
     bool TryPeek(T& result, int offset) const {
         if (offset < 0 || offset >= _size) {
@@ -103,7 +105,8 @@ public:
     public:
         explicit Enumerator(const ViewsQueue* q) : _q(q), _version(q->_version) {}
         bool MoveNext() {
-            if (_version != _q->_version) throw std::logic_error("Collection was modified; enumeration operation may not execute.");
+            if (_version != _q->_version)
+                throw std::logic_error("Collection was modified; enumeration operation may not execute.");
             if (_index == -2) return false;
             ++_index;
             if (_index == _q->_size) {
@@ -118,7 +121,8 @@ public:
             return _q->_array[static_cast<size_t>((_q->_head + _index) % _q->Capacity())];
         }
         void Reset() {
-            if (_version != _q->_version) throw std::logic_error("Collection was modified; enumeration operation may not execute.");
+            if (_version != _q->_version)
+                throw std::logic_error("Collection was modified; enumeration operation may not execute.");
             _index = -1;
         }
 
@@ -134,11 +138,13 @@ public:
     public:
         Iterator(const ViewsQueue* q, int i) : _q(q), _i(i), _version(q->_version) {}
         const T& operator*() const {
-            if (_version != _q->_version) throw std::logic_error("Collection was modified; enumeration operation may not execute.");
+            if (_version != _q->_version)
+                throw std::logic_error("Collection was modified; enumeration operation may not execute.");
             return _q->_array[static_cast<size_t>((_q->_head + _i) % _q->Capacity())];
         }
         Iterator& operator++() {
-            if (_version != _q->_version) throw std::logic_error("Collection was modified; enumeration operation may not execute.");
+            if (_version != _q->_version)
+                throw std::logic_error("Collection was modified; enumeration operation may not execute.");
             ++_i;
             return *this;
         }
@@ -156,7 +162,8 @@ private:
     int LastIndex() const { return (_tail - 1 + Capacity()) % Capacity(); }
     void SetCapacity(int capacity) {
         std::vector<T> next(static_cast<size_t>(capacity));
-        for (int i = 0; i < _size; ++i) next[static_cast<size_t>(i)] = std::move(_array[static_cast<size_t>((_head + i) % Capacity())]);
+        for (int i = 0; i < _size; ++i)
+            next[static_cast<size_t>(i)] = std::move(_array[static_cast<size_t>((_head + i) % Capacity())]);
         _array = std::move(next);
         _head = 0;
         _tail = (_size == capacity) ? 0 : _size;

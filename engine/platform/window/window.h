@@ -1,0 +1,91 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context made current on the main thread.
+// Its event pump turns the platform's events into the engine's: close, focus, size, the pointer, the
+// back key (Escape) and text input for the touch keyboard.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/event.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace Engine {
+
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    std::string title = "Tablewise";
+    // Window units; a portrait phone shape by default.
+    int width = 540;
+    int height = 1170;
+    bool resizable = true;
+    // Not shown on the display (tests, screenshot runs). It still draws and reads back.
+    bool hidden = false;
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Whether the environment names a display server to open a window on.
+    static bool DisplayAvailable();
+    // The window that is open, or null.
+    static Window* Current();
+
+    // Opens the window and its context; throws WindowError when either cannot be had. One at a time.
+    explicit Window(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles every pending platform event; once before each frame.
+    void PumpEvents();
+    // Handles one event as if it came from the platform (events for other windows are ignored).
+    void HandleEvent(const SDL_Event& event);
+
+    // Closing was asked for (the window's close button, or the platform quitting).
+    bool CloseRequested() const { return _closeRequested; }
+
+    // The drawable's size in pixels; it can differ from the size in window units on dense displays.
+    int PixelWidth() const { return _pixelWidth; }
+    int PixelHeight() const { return _pixelHeight; }
+    // In window units.
+    int Width() const;
+    int Height() const;
+    void SetSize(int width, int height);
+    bool Focused() const { return _focused; }
+    std::uint32_t Id() const;
+    SDL_Window* Handle() const { return _window; }
+
+    // Shows what was drawn into the window's default framebuffer.
+    void SwapBuffers();
+
+    // Text typed while text input is on arrives through TextEntered.
+    void StartTextInput();
+    void StopTextInput();
+    bool TextInputActive() const;
+
+    // Window-unit position (top-left origin) to engine screen pixels (bottom-left origin).
+    void ToScreenPixels(int x, int y, float& outX, float& outY) const;
+
+    Event<int, int> Resized;  // new pixel size
+    Event<bool> FocusChanged;
+    Event<bool> BackKey;  // down or up
+    Event<const std::string&> TextEntered;
+
+private:
+    void RefreshPixelSize();
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    int _pixelWidth = 0;
+    int _pixelHeight = 0;
+    bool _focused = true;
+    bool _closeRequested = false;
+};
+
+}  // namespace Engine

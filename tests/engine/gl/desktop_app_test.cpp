@@ -1,0 +1,101 @@
+// The desktop program as a whole: its options, its headless path and its screenshots.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/gl/png_reader.h"
+#include "engine/gl/program_runner.h"
+#include "engine/gl/virtual_display.h"
+
+namespace {
+
+using Engine::Testing::DesktopProgramPath;
+using Engine::Testing::RunProgram;
+
+#define REQUIRE_DESKTOP_PROGRAM()               \
+    std::string program = DesktopProgramPath(); \
+    if (program.empty()) GTEST_SKIP() << "The desktop program (app/tablewise) has not been built."
+
+class DesktopAppTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = Engine::Testing::MakeTempDir(); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+// No display variables at all: nothing may try to reach one.
+const std::map<std::string, std::optional<std::string>> NoDisplay = {
+    {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+
+TEST_F(DesktopAppTest, RunsHeadlessWithoutADisplayAndWritesABlankScreenshot) {
+    REQUIRE_DESKTOP_PROGRAM();
+    std::string png = dir + "/shot.png";
+    auto run = RunProgram(program, {"--frames", "5", "--screenshot", png}, NoDisplay);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("No display; running headless."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ran 5 frames"), std::string::npos) << run.output;
+    auto image = Engine::Testing::ReadPng(png);
+    ASSERT_TRUE(image.Valid()) << run.output;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 1170);
+}
+
+TEST_F(DesktopAppTest, HeadlessWhenAskedEvenWithADisplay) {
+    REQUIRE_DESKTOP_PROGRAM();
+    auto run = RunProgram(program, {"--headless", "--frames", "2"}, {{"DISPLAY", ":999"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Ran 2 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Window "), std::string::npos) << run.output;
+}
+
+TEST_F(DesktopAppTest, AWindowThatCannotOpenFailsOnlyWhenAskedFor) {
+    REQUIRE_DESKTOP_PROGRAM();
+    // A display that is named but not there.
+    std::map<std::string, std::optional<std::string>> gone = {{"DISPLAY", ":998"},
+                                                              {"SDL_VIDEODRIVER", "x11"}};
+    auto forced = RunProgram(program, {"--window", "--frames", "2"}, gone);
+    EXPECT_EQ(forced.exitCode, 1) << forced.output;
+    EXPECT_NE(forced.output.find("Could not open the window"), std::string::npos) << forced.output;
+    auto fallback = RunProgram(program, {"--frames", "2"}, gone);
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.output;
+    EXPECT_NE(fallback.output.find("running headless"), std::string::npos) << fallback.output;
+}
+
+TEST_F(DesktopAppTest, RejectsBadOptions) {
+    REQUIRE_DESKTOP_PROGRAM();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{{{"--frames"}, "--frames needs a value."},
+                                           {{"--frames", "ten"}, "whole number"},
+                                           {{"--frames", "0"}, "whole number"},
+                                           {{"--frames", "5x"}, "whole number"},
+                                           {{"--screenshot"}, "--screenshot needs a value."},
+                                           {{"--window", "--headless"}, "exclude each other"},
+                                           {{"--fast"}, "Unknown option \"--fast\"."}}) {
+        auto run = RunProgram(program, c.args, NoDisplay);
+        EXPECT_EQ(run.exitCode, 2) << c.args[0] << ": " << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Usage: tablewise"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(DesktopAppTest, WindowedScreenshotUnderAVirtualDisplay) {
+    REQUIRE_DESKTOP_PROGRAM();
+    TABLEWISE_REQUIRE_VIRTUAL_DISPLAY();
+    std::string png = dir + "/window.png";
+    auto run = RunProgram(program, {"--window", "--frames", "3", "--screenshot", png},
+                          {{"DISPLAY", Engine::Testing::VirtualDisplay::Name()},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"SDL_VIDEODRIVER", "x11"}});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("in a window"), std::string::npos) << run.output;
+    auto image = Engine::Testing::ReadPng(png);
+    ASSERT_TRUE(image.Valid()) << run.output;
+    EXPECT_EQ(image.width, 540);
+    EXPECT_EQ(image.height, 1170);
+    EXPECT_EQ(image.At(270, 585), Engine::Color32(0, 0, 0, 255));
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/window/window.h"
 #include "engine/render/gl/gl_backend.h"
 #include "engine/runtime/frame_loop.h"
@@ -20,8 +21,6 @@ namespace Tablewise::App {
 namespace {
 
 constexpr int HeadlessFrames = 300;
-constexpr int HeadlessWidth = 540;
-constexpr int HeadlessHeight = 1170;
 
 struct Display {
     std::unique_ptr<Engine::Window> window;
@@ -53,7 +52,7 @@ bool OpenDisplay(const Options& options, Display& display) {
 }
 
 bool WriteScreenshot(const std::string& path, Display& display) {
-    int width = HeadlessWidth, height = HeadlessHeight;
+    int width = Engine::Screen::Width(), height = Engine::Screen::Height();
     std::vector<Engine::Color32> pixels;
     if (display.backend) {
         width = display.backend->ScreenWidth();
@@ -77,7 +76,8 @@ int RunDesktop(const Options& options) {
     Display display;
     if (!OpenDisplay(options, display)) return 1;
     Engine::Window* window = display.window.get();
-    if (window) window->FocusChanged += [](bool focused) { Engine::Application::NotifyFocus(focused); };
+    // Headless, the screen keeps the window's default shape, so the game lays out the same.
+    if (!window) Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
 
     Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) {});
     Engine::Boot();
@@ -94,7 +94,7 @@ int RunDesktop(const Options& options) {
             auto now = Clock::now();
             if (i > 0) delta = std::chrono::duration<double>(now - last).count();
             last = now;
-            display.backend->BeginScreen(window->PixelWidth(), window->PixelHeight());
+            display.backend->BeginScreen(Engine::Screen::Width(), Engine::Screen::Height());
             display.backend->ClearScreen(Engine::Color(0, 0, 0, 1));
         }
         Engine::FrameLoop::RunFrame(delta);

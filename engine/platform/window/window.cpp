@@ -9,6 +9,9 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/platform/screen.h"
 
 // Mesa's driver and the session bus keep a few allocations for the whole process; the leak checker of
 // sanitized builds would otherwise report them in every program that opens a window.
@@ -31,6 +34,9 @@ void StartVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Touches reach the engine as touches, the mouse as the mouse; neither is made up from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(Format("Could not start the video system: {0}", SDL_GetError()));
     started = true;
@@ -92,8 +98,11 @@ Window::Window(const WindowOptions& options) {
     // Text input starts on with SDL; the touch keyboard turns it on when a field wants it.
     SDL_StopTextInput();
     RefreshPixelSize();
-    _focused = !options.hidden;
     g_current = this;
+    Screen::SetResolution(_pixelWidth, _pixelHeight);
+    _input = std::make_shared<EventInputSource>();
+    _input->SetMousePresent(true);
+    InstallInput();
     Log::Info(Format("Window {0}x{1} ({2} by {3} pixels), OpenGL {4} on {5}.", width, height, _pixelWidth,
                      _pixelHeight, reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
@@ -101,6 +110,8 @@ Window::Window(const WindowOptions& options) {
 
 Window::~Window() {
     if (g_current == this) g_current = nullptr;
+    // What the source last held (a button, a finger) must not stay pressed for ever.
+    Input::SetSource(nullptr);
     SDL_GL_MakeCurrent(_window, nullptr);
     SDL_GL_DeleteContext(_context);
     SDL_DestroyWindow(_window);
@@ -122,9 +133,46 @@ int Window::Height() const {
 
 void Window::SetSize(int width, int height) {
     SDL_SetWindowSize(_window, std::max(1, width), std::max(1, height));
+    PixelSizeMayHaveChanged();
+}
+
+void Window::InstallInput() {
+    Input::SetSource(_input);
+}
+
+void Window::PixelSizeMayHaveChanged() {
     int oldWidth = _pixelWidth, oldHeight = _pixelHeight;
     RefreshPixelSize();
-    if (oldWidth != _pixelWidth || oldHeight != _pixelHeight) Resized(_pixelWidth, _pixelHeight);
+    if (oldWidth == _pixelWidth && oldHeight == _pixelHeight) return;
+    // A desktop window has no notch: the safe area goes back to the whole screen.
+    Screen::SetResolution(_pixelWidth, _pixelHeight);
+    Resized(_pixelWidth, _pixelHeight);
+}
+
+void Window::SetFocus(bool focused) {
+    if (focused == _focused) return;
+    _focused = focused;
+    _input->Focus(focused);
+    FocusChanged(focused);
+}
+
+int Window::FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool create) {
+    auto key = std::make_pair(touchId, fingerId);
+    auto found = _fingers.find(key);
+    if (found != _fingers.end()) return found->second;
+    if (!create) return -1;
+    int slot = 0;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (auto& [k, id] : _fingers)
+            if (id == slot) {
+                taken = true;
+                ++slot;
+                break;
+            }
+    }
+    _fingers.emplace(key, slot);
+    return slot;
 }
 
 std::uint32_t Window::Id() const {
@@ -152,13 +200,13 @@ bool Window::TextInputActive() const {
     return SDL_IsTextInputActive() == SDL_TRUE;
 }
 
-void Window::ToScreenPixels(int x, int y, float& outX, float& outY) const {
+Vector2 Window::ToScreenPixels(float x, float y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(_window, &w, &h);
     float sx = w > 0 ? static_cast<float>(_pixelWidth) / w : 1.0f;
     float sy = h > 0 ? static_cast<float>(_pixelHeight) / h : 1.0f;
-    outX = x * sx;
-    outY = static_cast<float>(_pixelHeight) - 1.0f - y * sy;
+    // The pixel row under the cursor, counted from the bottom.
+    return {x * sx, static_cast<float>(_pixelHeight) - (y + 1.0f) * sy};
 }
 
 void Window::PumpEvents() {
@@ -179,24 +227,14 @@ void Window::HandleEvent(const SDL_Event& event) {
                     _closeRequested = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: {
-                    int oldWidth = _pixelWidth, oldHeight = _pixelHeight;
-                    RefreshPixelSize();
-                    if (oldWidth != _pixelWidth || oldHeight != _pixelHeight)
-                        Resized(_pixelWidth, _pixelHeight);
+                case SDL_WINDOWEVENT_RESIZED:
+                    PixelSizeMayHaveChanged();
                     break;
-                }
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!_focused) {
-                        _focused = true;
-                        FocusChanged(true);
-                    }
+                    SetFocus(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    if (_focused) {
-                        _focused = false;
-                        FocusChanged(false);
-                    }
+                    SetFocus(false);
                     break;
                 default:
                     break;
@@ -207,9 +245,56 @@ void Window::HandleEvent(const SDL_Event& event) {
             if (event.key.windowID != id && event.key.windowID != 0) break;
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
                 if (event.type == SDL_KEYDOWN && event.key.repeat) break;
+                _input->BackKey(event.type == SDL_KEYDOWN);
                 BackKey(event.type == SDL_KEYDOWN);
             }
             break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID != id || event.motion.which == SDL_TOUCH_MOUSEID) break;
+            _input->SetMousePresent(true);
+            _input->MouseMoved(
+                ToScreenPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.windowID != id || event.button.which == SDL_TOUCH_MOUSEID) break;
+            int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                         : event.button.button == SDL_BUTTON_RIGHT  ? 1
+                         : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+            _input->SetMousePresent(true);
+            _input->MouseMoved(
+                ToScreenPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            if (button >= 0) _input->MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.windowID != id || event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            _input->MouseScrolled(Vector2(event.wheel.preciseX, event.wheel.preciseY) * flip);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.windowID != id && event.tfinger.windowID != 0) break;
+            // Finger positions come normalised over the window, y down.
+            Vector2 at(event.tfinger.x * _pixelWidth, (1.0f - event.tfinger.y) * _pixelHeight);
+            // The device last used is the pointer: a touch hides the mouse until it moves again.
+            _input->SetMousePresent(false);
+            if (event.type == SDL_FINGERDOWN) {
+                _input->TouchDown(FingerSlot(event.tfinger.touchId, event.tfinger.fingerId, true), at);
+            } else {
+                int slot = FingerSlot(event.tfinger.touchId, event.tfinger.fingerId, false);
+                if (slot < 0) break;
+                _input->TouchMoved(slot, at);
+                if (event.type == SDL_FINGERUP) {
+                    _input->TouchUp(slot);
+                    _fingers.erase({event.tfinger.touchId, event.tfinger.fingerId});
+                }
+            }
+            break;
+        }
         case SDL_TEXTINPUT:
             if (event.text.windowID != id && event.text.windowID != 0) break;
             TextEntered(std::string(event.text.text));

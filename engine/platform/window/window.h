@@ -1,17 +1,23 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context made current on the main thread.
 // Its event pump turns the platform's events into the engine's: close, focus, size, the pointer, the
-// back key (Escape) and text input for the touch keyboard.
+// back key (Escape) and text input for the touch keyboard. While it is open it is the engine's input
+// source and the engine's screen is its drawable, in pixels.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace Engine {
+
+class EventInputSource;
 
 class WindowError : public std::runtime_error {
 public:
@@ -36,7 +42,8 @@ public:
     // The window that is open, or null.
     static Window* Current();
 
-    // Opens the window and its context; throws WindowError when either cannot be had. One at a time.
+    // Opens the window and its context, sets the screen to its pixel size and installs its input
+    // source; throws WindowError when the window or the context cannot be had. One at a time.
     explicit Window(const WindowOptions& options = {});
     ~Window();
     Window(const Window&) = delete;
@@ -70,7 +77,12 @@ public:
     bool TextInputActive() const;
 
     // Window-unit position (top-left origin) to engine screen pixels (bottom-left origin).
-    void ToScreenPixels(int x, int y, float& outX, float& outY) const;
+    Vector2 ToScreenPixels(float x, float y) const;
+
+    // The source the window feeds; installed with Input::SetSource when the window opens (again
+    // after an engine reset, by calling InstallInput).
+    const std::shared_ptr<EventInputSource>& InputSource() const { return _input; }
+    void InstallInput();
 
     Event<int, int> Resized;  // new pixel size
     Event<bool> FocusChanged;
@@ -79,6 +91,13 @@ public:
 
 private:
     void RefreshPixelSize();
+    void PixelSizeMayHaveChanged();
+    void SetFocus(bool focused);
+    int FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool create);
+
+    std::shared_ptr<EventInputSource> _input;
+    // Platform fingers to the small ids the engine reports, lowest free first.
+    std::map<std::pair<std::int64_t, std::int64_t>, int> _fingers;
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;

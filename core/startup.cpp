@@ -1,0 +1,13 @@
+#include "core/startup.h"
+
+#include "core/haptics/vibrator.h"
+#include "core/main_thread/main_thread_helper.h"
+
+namespace Vorlane {
+
+void RegisterCoreStartupHooks() {
+    Vibrator::RegisterStartupHooks();
+    MainThreadHelper::RegisterStartupHooks();
+}
+
+}  // namespace Vorlane

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/engine_reset.h"
@@ -30,7 +31,11 @@ GraphicsState& G() {
 void EnsureHooks() {
     if (G().hooked) return;
     G().hooked = true;
-    // After the cameras (which draw in the same phase at lower orders).
+    FrameLoop::AddHook(FrameHook::Render, [] {
+        for (Camera* camera : Camera::ByDepth())
+            if (camera->IsAlive() && camera->GetGameObject()->ActiveInHierarchy()) Graphics::DrawCamera(*camera);
+    }, 0);
+    // After the cameras.
     FrameLoop::AddHook(FrameHook::Render, [] {
         Graphics::DrawOverlays();
         Graphics::Backend().EndFrame();
@@ -38,6 +43,8 @@ void EnsureHooks() {
 }
 
 const bool g_resetHooked = [] {
+    // Cameras ask the render layer how large a render texture is.
+    Camera::SetTargetSizeSource([](const RenderTexture& t) { return Vector2Int(t.Width(), t.Height()); });
     AddResetHook([] {
         auto& g = G();
         g.renderers.clear();
@@ -45,7 +52,10 @@ const bool g_resetHooked = [] {
         g.lastDrawnFrame = -1;
         g.hooked = false;
         g.backend = std::make_unique<NullBackend>();
+        // The frame loop's hooks were cleared by the reset; the drawing hooks are always there.
+        EnsureHooks();
     });
+    EnsureHooks();
     return true;
 }();
 
@@ -189,6 +199,25 @@ void Graphics::Draw(const RenderView& view) {
         Log::Exception(std::current_exception(), nullptr, "drawing a view");
     }
 }
+
+RenderView Graphics::ViewOf(const Camera& camera) {
+    RenderView v;
+    v.camera = &camera;
+    v.worldToView = camera.WorldToCameraMatrix();
+    v.projection = camera.ProjectionMatrix();
+    v.position = camera.GetTransform()->Position();
+    v.forward = camera.GetTransform()->Forward();
+    v.orthographic = camera.Orthographic();
+    v.pixelRect = camera.PixelRect();
+    v.cullingMask = static_cast<int>(camera.CullingMask());
+    v.clear = ViewClear::Color;
+    v.background = camera.BackgroundColor();
+    v.target = camera.TargetTexture();
+    v.depth = camera.Depth();
+    return v;
+}
+
+void Graphics::DrawCamera(const Camera& camera) { Draw(ViewOf(camera)); }
 
 void Graphics::DrawOverlays() {
     try {

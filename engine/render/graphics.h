@@ -18,6 +18,7 @@ class Material;
 class Texture2D;
 class RenderTexture;
 class Canvas;
+class Camera;
 
 enum class ViewClear { Color, DepthOnly, Nothing };
 
@@ -126,6 +127,10 @@ public:
 
     // Draws one view with the backend, marks what it drew visible.
     static void Draw(const RenderView& view);
+    // The view a camera sees, and drawing it once now (into its target texture when it has one). Every
+    // frame, phase 10 draws the enabled cameras lowest depth first.
+    static RenderView ViewOf(const Camera& camera);
+    static void DrawCamera(const Camera& camera);
     // The overlay canvases of the frame (screen space, no camera), after the cameras.
     static void DrawOverlays();
 

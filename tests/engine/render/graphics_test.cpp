@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
@@ -100,4 +101,38 @@ TEST(RenderSettings, ShadowDistanceIsASettingThatAResetRestores) {
     }
     Testing::TestWorld world;
     EXPECT_EQ(RenderSettings::ShadowDistance(), 150.0f);
+}
+
+TEST(Graphics, CamerasDrawEveryFrameLowestDepthFirst) {
+    Testing::TestWorld world;
+    MakeSprite("Plate", {0, 0, 0}, 0);
+    auto* front = GameObject::Create("Front")->AddComponent<Camera>();
+    front->SetDepth(1);
+    front->SetOrthographic(true);
+    front->GetTransform()->SetPosition({0, 0, -10});
+    auto* back = GameObject::Create("Back")->AddComponent<Camera>();
+    back->SetDepth(-1);
+    back->GetTransform()->SetPosition({0, 0, -10});
+    back->SetCullingMask(0);
+    world.RunFrame();
+    auto* nb = dynamic_cast<NullBackend*>(&Graphics::Backend());
+    ASSERT_EQ(nb->ViewCount(), 2);
+    EXPECT_EQ(nb->RecentViews()[0].depth, -1.0f);
+    EXPECT_TRUE(nb->RecentViews()[0].draws.empty());
+    ASSERT_EQ(nb->RecentViews()[1].draws.size(), 1u);
+    EXPECT_EQ(nb->RecentViews()[1].draws[0].object, "Plate");
+
+    // A camera with a target texture sees the texture's size and fills it with its background.
+    auto target = RenderTexture::Create(32, 16);
+    front->SetTargetTexture(target.get());
+    front->SetBackgroundColor(Color(1, 0, 0, 1));
+    EXPECT_EQ(front->PixelRect(), Rect(0, 0, 32, 16));
+    Graphics::DrawCamera(*front);
+    EXPECT_TRUE(nb->RecentViews().back().toTexture);
+    RenderTexture::SetActive(target.get());
+    auto shot = Texture2D::Create(32, 16);
+    shot->ReadPixels(front->PixelRect(), 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(shot->GetPixel32(31, 15), Color32(255, 0, 0, 255));
+    front->SetTargetTexture(nullptr);
 }

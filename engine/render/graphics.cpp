@@ -43,8 +43,6 @@ void EnsureHooks() {
 }
 
 const bool g_resetHooked = [] {
-    // Cameras ask the render layer how large a render texture is.
-    Camera::SetTargetSizeSource([](const RenderTexture& t) { return Vector2Int(t.Width(), t.Height()); });
     AddResetHook([] {
         auto& g = G();
         g.renderers.clear();

@@ -68,7 +68,7 @@ public:
 
     // Bounds in the renderer's own space, and as an axis-aligned box in world space.
     virtual Engine::Bounds GetLocalBounds() const = 0;
-    Engine::Bounds GetBounds() const;
+    virtual Engine::Bounds GetBounds() const;
     // Number of draws (sub-meshes or one) the renderer makes.
     virtual int DrawCount() const { return 1; }
 

@@ -1,0 +1,71 @@
+#pragma once
+// The record of one character of a text's display text: its glyph, style records, size and position.
+#include <memory>
+#include <optional>
+
+#include "engine/core/math.h"
+#include "ui/text/text_styles.h"
+
+namespace Vorlane::UI {
+
+class Text;
+
+enum class FontStyle : int { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+// What the font reports for one character at one pixel size and style. Metrics are in pixels at
+// `size`; a record with size 0 stands for "no glyph".
+struct GlyphInfo {
+    char32_t index = 0;
+    Engine::Vector2 uvTopLeft{0, 0};
+    Engine::Vector2 uvTopRight{0, 0};
+    Engine::Vector2 uvBottomRight{0, 0};
+    Engine::Vector2 uvBottomLeft{0, 0};
+    int minX = 0;
+    int maxX = 0;
+    int minY = 0;
+    int maxY = 0;
+    int advance = 0;
+    int glyphWidth = 0;
+    int size = 0;
+    FontStyle style = FontStyle::Normal;
+};
+
+struct TextInfo {
+    GlyphInfo CharacterInfo;
+    std::shared_ptr<UI::ColorData> ColorData;
+    std::shared_ptr<UI::GradientData> GradientData;
+    std::shared_ptr<UI::QuadData> QuadData;
+    std::shared_ptr<UI::MaterialData> MaterialData;
+    Engine::Vector3 Position{0, 0, 0};
+    int Quality = 0;
+    float FontSize = 1;
+    std::optional<float> ScaledSize;
+    std::shared_ptr<UI::ShadowData> ShadowData;
+    std::shared_ptr<UI::OutlineData> OutlineData;
+
+    TextInfo() = default;
+    // From a component: its style, scale and quality; everything else empty.
+    TextInfo(FontStyle style, float scale, int quality) : Quality(quality), FontSize(scale) {
+        CharacterInfo.style = style;
+    }
+    // A copy with another glyph and no image.
+    TextInfo(const TextInfo& other, const GlyphInfo& glyph) : TextInfo(other) {
+        CharacterInfo = glyph;
+        QuadData.reset();
+    }
+
+    float Size() const { return ScaledSize ? *ScaledSize : FontSize; }
+    void SetSize(float size) { ScaledSize = size; }
+    bool HasGlyph() const { return CharacterInfo.size != 0; }
+
+    // Corners of the glyph around the pen position; all zero without a glyph.
+    Engine::Vector3 TopLeftVert() const { return RelativePosition(CharacterInfo.minX, CharacterInfo.maxY); }
+    Engine::Vector3 TopRightVert() const;
+    Engine::Vector3 BottomRightVert() const { return RelativePosition(CharacterInfo.maxX, CharacterInfo.minY); }
+    Engine::Vector3 BottomLeftVert() const { return RelativePosition(CharacterInfo.minX, CharacterInfo.minY); }
+
+private:
+    Engine::Vector3 RelativePosition(int x, int y) const;
+};
+
+}  // namespace Vorlane::UI

@@ -1,16 +1,18 @@
 #include "app/desktop.h"
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 
-#include "app/png_file.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window/window.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/graphics.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/frame_loop.h"
 #include "engine/runtime/startup.h"
 #include "engine/runtime/time.h"
@@ -24,7 +26,8 @@ constexpr int HeadlessFrames = 300;
 
 struct Display {
     std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::GLBackend> backend;
+    // Owned by Graphics once installed.
+    Engine::GLBackend* backend = nullptr;
 };
 
 // A window when one is wanted and can be had. Only an explicit --window makes a failure fatal.
@@ -37,9 +40,11 @@ bool OpenDisplay(const Options& options, Display& display) {
     }
     try {
         display.window = std::make_unique<Engine::Window>();
-        display.backend = std::make_unique<Engine::GLBackend>();
+        auto backend = std::make_unique<Engine::GLBackend>();
+        display.backend = backend.get();
+        Engine::Graphics::SetBackend(std::move(backend));
     } catch (const std::exception& error) {
-        display.backend.reset();
+        display.backend = nullptr;
         display.window.reset();
         if (options.display == DisplayMode::Window) {
             Engine::Log::Error(Engine::Format("Could not open the window: {0}", error.what()));
@@ -51,18 +56,18 @@ bool OpenDisplay(const Options& options, Display& display) {
     return true;
 }
 
-bool WriteScreenshot(const std::string& path, Display& display) {
+// The screen as the backend last drew it (blank with the null backend), as a PNG.
+bool WriteScreenshot(const std::string& path) {
     int width = Engine::Screen::Width(), height = Engine::Screen::Height();
-    std::vector<Engine::Color32> pixels;
-    if (display.backend) {
-        width = display.backend->ScreenWidth();
-        height = display.backend->ScreenHeight();
-        pixels = display.backend->ReadScreen(0, 0, width, height);
-    } else {
-        // Nothing is drawn headless: a blank image of the screen's size.
-        pixels.assign(static_cast<size_t>(width) * height, Engine::Color32(0, 0, 0, 0));
-    }
-    if (!WritePng(path, width, height, pixels)) {
+    Engine::Texture2D shot(width, height);
+    Engine::RenderTexture::SetActive(nullptr);
+    Engine::Graphics::Backend().ReadPixels(
+        nullptr, Engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), shot, 0, 0);
+    std::vector<std::uint8_t> png = shot.EncodeToPng();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (png.empty() || !out) {
         Engine::Log::Error(Engine::Format("Could not write the screenshot {0}.", path));
         return false;
     }
@@ -94,8 +99,6 @@ int RunDesktop(const Options& options) {
             auto now = Clock::now();
             if (i > 0) delta = std::chrono::duration<double>(now - last).count();
             last = now;
-            display.backend->BeginScreen(Engine::Screen::Width(), Engine::Screen::Height());
-            display.backend->ClearScreen(Engine::Color(0, 0, 0, 1));
         }
         Engine::FrameLoop::RunFrame(delta);
         if (window) {
@@ -110,8 +113,9 @@ int RunDesktop(const Options& options) {
     Engine::Log::Info(Engine::Format("Ran {0} frames of scene {1}{2}.", Engine::Time::FrameCount(),
                                      Engine::SceneManager::GetActiveScene().Name(),
                                      window ? " in a window" : " headless"));
-    bool ok = options.screenshot.empty() || WriteScreenshot(options.screenshot, display);
+    bool ok = options.screenshot.empty() || WriteScreenshot(options.screenshot);
     Engine::Application::NotifyQuit();
+    Engine::Graphics::SetBackend(nullptr);
     return ok ? 0 : 1;
 }
 

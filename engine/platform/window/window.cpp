@@ -12,6 +12,8 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/gl/gl_backend.h"
+#include "engine/render/graphics.h"
 
 // Mesa's driver and the session bus keep a few allocations for the whole process; the leak checker of
 // sanitized builds would otherwise report them in every program that opens a window.
@@ -112,6 +114,8 @@ Window::~Window() {
     if (g_current == this) g_current = nullptr;
     // What the source last held (a button, a finger) must not stay pressed for ever.
     Input::SetSource(nullptr);
+    // The backend's objects live in this context: they go first.
+    if (dynamic_cast<GLBackend*>(&Graphics::Backend())) Graphics::SetBackend(nullptr);
     SDL_GL_MakeCurrent(_window, nullptr);
     SDL_GL_DeleteContext(_context);
     SDL_DestroyWindow(_window);

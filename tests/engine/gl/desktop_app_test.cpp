@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
-#include "engine/gl/png_reader.h"
 #include "engine/gl/program_runner.h"
 #include "engine/gl/virtual_display.h"
+#include "engine/render/texture.h"
+#include "engine/testing/test_world.h"
 
 namespace {
 
@@ -20,6 +23,18 @@ class DesktopAppTest : public ::testing::Test {
 protected:
     void SetUp() override { dir = Engine::Testing::MakeTempDir(); }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // The PNG as a texture (row 0 at the bottom); 0 by 0 when it cannot be read.
+    std::shared_ptr<Engine::Texture2D> ReadPng(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        auto image = Engine::Texture2D::Create(1, 1);
+        if (bytes.empty() || !image->LoadImage(bytes)) return nullptr;
+        return image;
+    }
+
+    Engine::Testing::TestWorld world;
     std::string dir;
 };
 
@@ -34,10 +49,10 @@ TEST_F(DesktopAppTest, RunsHeadlessWithoutADisplayAndWritesABlankScreenshot) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("No display; running headless."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Ran 5 frames"), std::string::npos) << run.output;
-    auto image = Engine::Testing::ReadPng(png);
-    ASSERT_TRUE(image.Valid()) << run.output;
-    EXPECT_EQ(image.width, 540);
-    EXPECT_EQ(image.height, 1170);
+    auto image = ReadPng(png);
+    ASSERT_TRUE(image) << run.output;
+    EXPECT_EQ(image->Width(), 540);
+    EXPECT_EQ(image->Height(), 1170);
 }
 
 TEST_F(DesktopAppTest, HeadlessWhenAskedEvenWithADisplay) {
@@ -91,11 +106,11 @@ TEST_F(DesktopAppTest, WindowedScreenshotUnderAVirtualDisplay) {
                            {"SDL_VIDEODRIVER", "x11"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("in a window"), std::string::npos) << run.output;
-    auto image = Engine::Testing::ReadPng(png);
-    ASSERT_TRUE(image.Valid()) << run.output;
-    EXPECT_EQ(image.width, 540);
-    EXPECT_EQ(image.height, 1170);
-    EXPECT_EQ(image.At(270, 585), Engine::Color32(0, 0, 0, 255));
+    auto image = ReadPng(png);
+    ASSERT_TRUE(image) << run.output;
+    EXPECT_EQ(image->Width(), 540);
+    EXPECT_EQ(image->Height(), 1170);
+    EXPECT_EQ(image->GetPixel32(270, 585), Engine::Color32(0, 0, 0, 255));
 }
 
 }  // namespace

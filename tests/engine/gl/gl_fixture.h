@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 
 #include <memory>
 
 #include "engine/gl/virtual_display.h"
 #include "engine/platform/window/window.h"
 #include "engine/render/gl/gl_backend.h"
+#include "engine/render/graphics.h"
 #include "engine/testing/test_world.h"
 
 namespace Engine::Testing {
@@ -22,12 +24,14 @@ protected:
         options.hidden = true;
         options.vsync = false;
         window = std::make_unique<Engine::Window>(options);
-        backend = std::make_unique<Engine::GLBackend>();
+        auto made = std::make_unique<Engine::GLBackend>();
+        backend = made.get();
+        Engine::Graphics::SetBackend(std::move(made));
     }
-    void TearDown() override {
-        backend.reset();
-        window.reset();
-    }
+    // Closing the window takes the backend with it.
+    void TearDown() override { window.reset(); }
+
+    Engine::Color32 Pixel(int x, int y) const { return backend->ReadScreen(x, y, 1, 1)[0]; }
 
     // Queues an event for the window as the platform would.
     void Send(SDL_Event event) { SDL_PushEvent(&event); }
@@ -85,7 +89,7 @@ protected:
 
     TestWorld world;
     std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<Engine::GLBackend> backend;
+    Engine::GLBackend* backend = nullptr;
 };
 
 }  // namespace Engine::Testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gl/gl_fixture.h"
+#include "engine/gl/gl_scene.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
@@ -23,17 +24,17 @@ TEST_F(GLWindowTest, OpensAPortraitWindowWithACoreContextAndTakesOverTheScreen) 
     EXPECT_EQ(Engine::Window::Current(), window.get());
     EXPECT_THROW(Engine::Window second, Engine::WindowError);
     EXPECT_TRUE(world.Log().Contains("OpenGL"));
+    EXPECT_EQ(Engine::Graphics::Backend().Name(), "opengl");
 }
 
-TEST_F(GLWindowTest, ClearColourReadsBackFromTheScreenAndTheWindow) {
+TEST_F(GLWindowTest, ACameraClearReadsBackFromTheScreenAndIsPresentedInTheWindow) {
     const Color32 colour(51, 102, 204, 255);
-    backend->BeginScreen(window->PixelWidth(), window->PixelHeight());
-    backend->ClearScreen(colour.ToColor());
-    for (auto [x, y] : {std::pair{0, 0}, {539, 1169}, {270, 585}, {10, 1100}}) {
-        auto pixel = backend->ReadScreen(x, y, 1, 1);
-        ASSERT_EQ(pixel.size(), 1u);
-        EXPECT_EQ(pixel[0], colour) << "at " << x << "," << y;
-    }
+    Engine::Testing::MakeCamera(colour.ToColor());
+    world.RunFrame();
+    EXPECT_EQ(backend->ScreenWidth(), 540);
+    EXPECT_EQ(backend->ScreenHeight(), 1170);
+    for (auto [x, y] : {std::pair{0, 0}, {539, 1169}, {270, 585}, {10, 1100}})
+        EXPECT_EQ(Pixel(x, y), colour) << x << "," << y;
     // A read that hangs over the edge keeps its shape; the part outside is transparent black.
     auto edge = backend->ReadScreen(538, 0, 4, 1);
     ASSERT_EQ(edge.size(), 4u);
@@ -70,7 +71,8 @@ TEST_F(GLWindowTest, TheScreenAndItsSafeAreaFollowTheWindowSize) {
     window->PumpEvents();
     EXPECT_EQ(Engine::Screen::Width(), 500);
     EXPECT_EQ(Engine::Screen::Height(), 900);
-    backend->BeginScreen(Engine::Screen::Width(), Engine::Screen::Height());
+    Engine::Testing::MakeCamera(Engine::Color(1, 0, 0, 1));
+    world.RunFrame();
     EXPECT_EQ(backend->ScreenWidth(), 500);
     EXPECT_EQ(backend->ScreenHeight(), 900);
 }

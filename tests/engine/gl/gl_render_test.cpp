@@ -1,0 +1,295 @@
+// What the OpenGL backend draws, read back from the screen and from render textures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/gl/gl_fixture.h"
+#include "engine/gl/gl_scene.h"
+#include "engine/render/graphics.h"
+#include "engine/render/shader.h"
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Testing;
+using GLRenderTest = Engine::Testing::GLWindowTest;
+
+::testing::AssertionResult Near(Color32 actual, Color32 expected, int tolerance = 1) {
+    auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
+        off(actual.a, expected.a))
+        return ::testing::AssertionFailure()
+               << "got (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << ", "
+               << int(actual.a) << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+               << int(expected.b) << ", " << int(expected.a) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+const Color32 Background(20, 40, 80);
+const Color32 Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255), White(255, 255, 255), Black(0, 0, 0);
+
+TEST_F(GLRenderTest, AKnownSceneHasItsColoursWherePartsStand) {
+    MakeCamera(Background.ToColor());
+    auto sprite = Sprite::Create(SolidTexture(100, 100, White));
+    MakeSprite("Sprite", sprite, Vector3(-1.5f, 3, 0), Color(1, 0.5f, 0, 1));
+    MakeMesh("Mesh", QuadMesh(1.0f, {Green, Green, Green, Green}), Vector3(1.5f, -2, 0));
+    world.RunFrame();
+
+    EXPECT_TRUE(Near(Pixel(20, 20), Background));
+    EXPECT_TRUE(Near(Pixel(270, 585), Background));
+    Vector2Int spriteAt = PixelOf(-1.5f, 3), meshAt = PixelOf(1.5f, -2);
+    EXPECT_TRUE(Near(Pixel(spriteAt.x, spriteAt.y), Color32(255, 127, 0)));
+    EXPECT_TRUE(Near(Pixel(meshAt.x, meshAt.y), Green));
+    // The sprite is one unit (100 pixels) wide: 45 pixels from its centre is inside, 55 outside.
+    EXPECT_TRUE(Near(Pixel(spriteAt.x + 45, spriteAt.y), Color32(255, 127, 0)));
+    EXPECT_TRUE(Near(Pixel(spriteAt.x + 55, spriteAt.y), Background));
+    EXPECT_EQ(backend->LastFrameDrawCalls(), 2);
+}
+
+TEST_F(GLRenderTest, AFrameWithoutACameraIsBlackAndCamerasDrawByDepthIntoTheirViewports) {
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(270, 585), Color32(0, 0, 0, 255)));
+
+    Camera* low = MakeCamera(Red.ToColor(), 0);
+    Camera* high = MakeCamera(Blue.ToColor(), 1);
+    high->SetViewport(Rect(0.5f, 0, 0.5f, 1));
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(100, 585), Red));
+    EXPECT_TRUE(Near(Pixel(400, 585), Blue));
+
+    // Drawn first now, the half-screen camera is covered by the whole-screen one.
+    high->SetDepth(-1);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(400, 585), Red));
+
+    // What no camera covers is black, not what an earlier frame left there.
+    low->GetGameObject()->SetActive(false);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(100, 585), Color32(0, 0, 0, 255)));
+    EXPECT_TRUE(Near(Pixel(400, 585), Blue));
+}
+
+TEST_F(GLRenderTest, MeshesDrawVertexColoursAndTexturesAndHideTheirBackFaces) {
+    MakeCamera(Background.ToColor());
+    // Corners: top left red, top right green, bottom right blue, bottom left white.
+    MakeMesh("Corners", QuadMesh(2.0f, {Red, Green, Blue, White}), Vector3(0, 2, 0));
+
+    auto checker = Texture2D::Create(2, 2);
+    checker->SetFilterMode(FilterMode::Point);
+    checker->SetPixel32(0, 0, Red);    // bottom left
+    checker->SetPixel32(1, 0, Green);  // bottom right
+    checker->SetPixel32(0, 1, Blue);   // top left
+    checker->SetPixel32(1, 1, White);  // top right
+    checker->Apply();
+    auto textured = Material::Create(ShaderName::UnlitTexture);
+    textured->SetMainTexture(checker);
+    MakeMesh("Textured", QuadMesh(2.0f, {Black, Black, Black, Black}), Vector3(0, -2, 0), textured);
+
+    // The same square wound the other way faces away from the camera.
+    auto back = QuadMesh(1.0f, {Red, Red, Red, Red});
+    back->SetTriangles({0, 2, 1, 0, 3, 2});
+    MakeMesh("Back", back, Vector3(2, 4.5f, 0));
+    world.RunFrame();
+
+    Vector2Int c = PixelOf(0, 2);
+    EXPECT_TRUE(Near(Pixel(c.x - 97, c.y + 97), Red, 12));
+    EXPECT_TRUE(Near(Pixel(c.x + 97, c.y + 97), Green, 12));
+    EXPECT_TRUE(Near(Pixel(c.x + 97, c.y - 97), Blue, 12));
+    EXPECT_TRUE(Near(Pixel(c.x - 97, c.y - 97), White, 12));
+
+    // Unlit texture ignores the black vertex colours.
+    Vector2Int t = PixelOf(0, -2);
+    EXPECT_TRUE(Near(Pixel(t.x - 50, t.y - 50), Red));
+    EXPECT_TRUE(Near(Pixel(t.x + 50, t.y - 50), Green));
+    EXPECT_TRUE(Near(Pixel(t.x - 50, t.y + 50), Blue));
+    EXPECT_TRUE(Near(Pixel(t.x + 50, t.y + 50), White));
+
+    Vector2Int b = PixelOf(2, 4.5f);
+    EXPECT_TRUE(Near(Pixel(b.x, b.y), Background));
+
+    // Texture offset moves the image: half a texture along u swaps the columns.
+    textured->SetMainTextureOffset(Vector2(0.5f, 0));
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(t.x - 50, t.y - 50), Green));
+    EXPECT_TRUE(Near(Pixel(t.x + 50, t.y - 50), Red));
+}
+
+TEST_F(GLRenderTest, TheLitShaderShadesByTheKeyLight) {
+    MakeCamera(Background.ToColor());
+    auto lit = Material::Create("Engine/Lit");
+    lit->SetColor(Color(1, 1, 1, 1));
+    auto quad = [&](const char* name, Vector3 at, float tilt) {
+        MeshRenderer* r = MakeMesh(name, QuadMesh(1.0f, {White, White, White, White}), at, lit);
+        r->GetTransform()->SetEulerAngles(Vector3(tilt, 0, 0));
+        return PixelOf(at.x, at.y);
+    };
+    Vector2Int facing = quad("Facing", Vector3(0, 3, 0), 0);
+    Vector2Int up = quad("Up", Vector3(-1.2f, 0, 0), 40);
+    Vector2Int down = quad("Down", Vector3(1.2f, 0, 0), -40);
+    auto flat = QuadMesh(1.0f, {White, White, White, White});
+    flat->SetNormals({});
+    MakeMesh("NoNormals", flat, Vector3(0, -3, 0), lit);
+    world.RunFrame();
+
+    // Light along (0.35, -0.6, 0.7); ambient 0.35. Facing the camera the normal is (0, 0, -1):
+    // 0.35 + 0.65 * 0.7098 of full white.
+    EXPECT_TRUE(Near(Pixel(facing.x, facing.y), Color32(207, 207, 207), 2));
+    // Tilted 40 degrees about x one way or the other: towards the light (0.9349) and away (0.1526).
+    int a = Pixel(up.x, up.y).r, b = Pixel(down.x, down.y).r;
+    EXPECT_NEAR(std::max(a, b), 244, 2);
+    EXPECT_NEAR(std::min(a, b), 115, 2);
+    // Without normals there is nothing to shade.
+    Vector2Int n = PixelOf(0, -3);
+    EXPECT_TRUE(Near(Pixel(n.x, n.y), White));
+}
+
+TEST_F(GLRenderTest, SlicedSpritesKeepTheirBorderAndTiledSpritesRepeat) {
+    MakeCamera(Background.ToColor());
+    // 30 by 30 pixels: a red frame 10 pixels wide around a blue centre.
+    auto framed = Texture2D::Create(30, 30);
+    framed->SetFilterMode(FilterMode::Point);
+    framed->Fill(Red);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) framed->SetPixel32(x, y, Blue);
+    framed->Apply();
+    auto sliced =
+        MakeSprite("Sliced", Sprite::Create(framed, Rect(0, 0, 30, 30), {0.5f, 0.5f}, 100, {10, 10, 10, 10}),
+                   Vector3(0, 3, 0));
+    sliced->SetDrawMode(SpriteDrawMode::Sliced);
+    sliced->SetSize(Vector2(2, 1));
+
+    // 20 pixels: green left half, yellow right half, repeated across one unit.
+    auto stripes = Texture2D::Create(20, 20);
+    stripes->SetFilterMode(FilterMode::Point);
+    stripes->Fill(Green);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) stripes->SetPixel32(x, y, Color32(255, 255, 0));
+    stripes->Apply();
+    auto tiled = MakeSprite("Tiled", Sprite::Create(stripes, {0.5f, 0.5f}, 100), Vector3(0, -3, 0));
+    tiled->SetDrawMode(SpriteDrawMode::Tiled);
+    tiled->SetSize(Vector2(1, 0.2f));
+    world.RunFrame();
+
+    Vector2Int s = PixelOf(0, 3);  // 200 by 100 pixels around this point
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), Blue));
+    EXPECT_TRUE(Near(Pixel(s.x - 95, s.y), Red));   // inside the 10-pixel border
+    EXPECT_TRUE(Near(Pixel(s.x - 85, s.y), Blue));  // stretched, this would still be border
+    EXPECT_TRUE(Near(Pixel(s.x, s.y + 45), Red));
+    EXPECT_TRUE(Near(Pixel(s.x, s.y + 35), Blue));
+
+    Vector2Int t = PixelOf(-0.5f, -3);  // the tiled sprite's left edge
+    for (int tile = 0; tile < 5; ++tile) {
+        EXPECT_TRUE(Near(Pixel(t.x + tile * 20 + 5, t.y), Green)) << "tile " << tile;
+        EXPECT_TRUE(Near(Pixel(t.x + tile * 20 + 15, t.y), Color32(255, 255, 0))) << "tile " << tile;
+    }
+}
+
+TEST_F(GLRenderTest, TransparentSpritesBlendInSortingOrder) {
+    MakeCamera(Blue.ToColor());
+    auto square = Sprite::Create(SolidTexture(100, 100, White));
+    auto* under = MakeSprite("Under", square, Vector3(0, 0, 0), Color(1, 0, 0, 1));
+    auto* over = MakeSprite("Over", square, Vector3(0.5f, 0, 0), Color(0, 1, 0, 0.5f));
+    under->SetSortingOrder(0);
+    over->SetSortingOrder(1);
+    world.RunFrame();
+    Vector2Int overlap = PixelOf(0.25f, 0), overOnly = PixelOf(0.75f, 0);
+    EXPECT_TRUE(Near(Pixel(overlap.x, overlap.y), Color32(128, 128, 0), 2));
+    EXPECT_TRUE(Near(Pixel(overOnly.x, overOnly.y), Color32(0, 128, 128), 2));
+
+    // A higher order draws later, whatever the order of creation.
+    under->SetSortingOrder(2);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(overlap.x, overlap.y), Red));
+}
+
+TEST_F(GLRenderTest, RenderTexturesReadBackAndCanBeDrawnFrom) {
+    auto target = RenderTexture::Create(64, 32);
+    Camera* offscreen = MakeCamera(Green.ToColor(), -1, 0.16f);
+    offscreen->SetTargetTexture(target.get());
+    // Only the off-screen camera sees layer 8.
+    offscreen->SetCullingMask(1u << 8);
+    auto* dot = MakeSprite("Dot", Sprite::Create(SolidTexture(10, 10, Red)), Vector3(0, 0, 0));
+    dot->GetGameObject()->SetLayer(8);
+
+    Camera* main = MakeCamera(Background.ToColor(), 0);
+    main->SetCullingMask(~(1u << 8));
+    auto shows = Material::Create(ShaderName::UnlitTexture);
+    shows->SetMainTexture(target);
+    MakeMesh("Screen", QuadMesh(2.0f, {White, White, White, White}), Vector3(0, 0, 0), shows);
+    world.RunFrame();
+
+    Texture2D copy(64, 32);
+    RenderTexture::SetActive(target.get());
+    copy.ReadPixels(Rect(0, 0, 64, 32), 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_TRUE(Near(copy.GetPixel32(2, 2), Green));
+    EXPECT_TRUE(Near(copy.GetPixel32(32, 16), Red));  // 10 pixels of 0.1 units at 100 per unit
+    EXPECT_TRUE(Near(copy.GetPixel32(40, 16), Green));
+
+    // The screen shows the render texture on the quad; the dot is not on the screen itself.
+    EXPECT_TRUE(Near(Pixel(270 - 80, 585 - 80), Green));
+    EXPECT_TRUE(Near(Pixel(270, 585), Red));
+    EXPECT_TRUE(Near(Pixel(20, 20), Background));
+
+    // The screen reads back through the same call.
+    Texture2D screen(4, 4);
+    screen.ReadPixels(Rect(268, 583, 4, 4), 0, 0);
+    EXPECT_TRUE(Near(screen.GetPixel32(2, 2), Red));
+}
+
+TEST_F(GLRenderTest, ChangesAreUploadedAgainAndWhatIsGoneIsDropped) {
+    MakeCamera(Background.ToColor());
+    auto texture = SolidTexture(8, 8, Red);
+    auto* sprite = MakeSprite("Sprite", Sprite::Create(texture, {0.5f, 0.5f}, 8), Vector3(-1, 0, 0));
+    auto mesh = QuadMesh(1.0f, {Green, Green, Green, Green});
+    MeshRenderer* quad = MakeMesh("Mesh", mesh, Vector3(1, 0, 0));
+    world.RunFrame();
+    Vector2Int s = PixelOf(-1, 0), m = PixelOf(1, 0);
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), Red));
+    EXPECT_TRUE(Near(Pixel(m.x, m.y), Green));
+    EXPECT_EQ(backend->CachedMeshCount(), 1);
+
+    // Writes show after Apply, not before.
+    texture->Fill(Blue);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), Red));
+    texture->Apply();
+    mesh->SetColors32({White, White, White, White});
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), Blue));
+    EXPECT_TRUE(Near(Pixel(m.x, m.y), White));
+
+    int textures = backend->CachedTextureCount();
+    DestroyImmediate(quad->GetGameObject());
+    DestroyImmediate(sprite->GetGameObject());
+    mesh.reset();
+    texture.reset();
+    world.RunFrame();
+    EXPECT_EQ(backend->CachedMeshCount(), 0);
+    EXPECT_EQ(backend->CachedTextureCount(), textures - 1);
+    EXPECT_TRUE(Near(Pixel(m.x, m.y), Background));
+}
+
+TEST_F(GLRenderTest, PropertyBlocksOverrideAndUnknownShadersFallBackWithAWarning) {
+    MakeCamera(Background.ToColor());
+    auto material = Material::Create(ShaderName::Unlit);
+    material->SetColor(Red.ToColor());
+    MeshRenderer* a =
+        MakeMesh("A", QuadMesh(1.0f, {White, White, White, White}), Vector3(-1, 0, 0), material);
+    MakeMesh("B", QuadMesh(1.0f, {White, White, White, White}), Vector3(1, 0, 0), material);
+    MaterialPropertyBlock block;
+    block.SetColor(ShaderProperty::Color(), Blue.ToColor());
+    a->SetPropertyBlock(block);
+
+    auto odd = Material::Create("Custom/Glow");
+    MakeMesh("C", QuadMesh(1.0f, {Green, Green, Green, Green}), Vector3(0, 2, 0), odd);
+    world.RunFrames(2);
+
+    Vector2Int pa = PixelOf(-1, 0), pb = PixelOf(1, 0), pc = PixelOf(0, 2);
+    EXPECT_TRUE(Near(Pixel(pa.x, pa.y), Blue));
+    EXPECT_TRUE(Near(Pixel(pb.x, pb.y), Red));
+    EXPECT_TRUE(Near(Pixel(pc.x, pc.y), Green));
+    EXPECT_EQ(world.Log().Count("no shader \"Custom/Glow\""), 1u);
+}
+
+}  // namespace

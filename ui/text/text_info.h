@@ -4,31 +4,16 @@
 #include <optional>
 
 #include "engine/core/math.h"
+#include "engine/render/font.h"
 #include "ui/text/text_styles.h"
 
 namespace Vorlane::UI {
 
 class Text;
 
-enum class FontStyle : int { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
-
-// What the font reports for one character at one pixel size and style. Metrics are in pixels at
-// `size`; a record with size 0 stands for "no glyph".
-struct GlyphInfo {
-    char32_t index = 0;
-    Engine::Vector2 uvTopLeft{0, 0};
-    Engine::Vector2 uvTopRight{0, 0};
-    Engine::Vector2 uvBottomRight{0, 0};
-    Engine::Vector2 uvBottomLeft{0, 0};
-    int minX = 0;
-    int maxX = 0;
-    int minY = 0;
-    int maxY = 0;
-    int advance = 0;
-    int glyphWidth = 0;
-    int size = 0;
-    FontStyle style = FontStyle::Normal;
-};
+using FontStyle = Engine::FontStyle;
+// What the font reports for one character at one pixel size and style; size 0 stands for no glyph.
+using GlyphInfo = Engine::GlyphInfo;
 
 struct TextInfo {
     GlyphInfo CharacterInfo;

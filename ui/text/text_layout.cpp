@@ -1,0 +1,467 @@
+// Layout and mesh of the text component: lines, word wrapping, shrink factor, pen positions, line
+// alignment, vertices, UVs, colours and gradients.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/runtime/time.h"
+#include "ui/text/text.h"
+#include "ui/text/text_font.h"
+
+namespace Vorlane::UI {
+
+namespace {
+constexpr int kMaxShrinkPasses = 16;
+
+bool IsImage(const TextInfo& r) { return static_cast<bool>(r.QuadData); }
+float Wrap(float x) { return x - std::floor(x); }
+
+int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+}  // namespace
+
+float Text::FontLineHeight() const {
+    if (!_font) return 0;
+    const int size = TextFont::FontSize(*_font);
+    return size == 0 ? 0.0f : static_cast<float>(TextFont::LineHeight(*_font)) / static_cast<float>(size);
+}
+
+float Text::FontAscent() const {
+    if (!_font) return 0;
+    const int size = TextFont::FontSize(*_font);
+    return size == 0 ? 0.0f : static_cast<float>(TextFont::Ascent(*_font)) / static_cast<float>(size);
+}
+
+float Text::FontDescent() const {
+    if (!_font) return 0;
+    const int size = TextFont::FontSize(*_font);
+    return size == 0 ? 0.0f
+                     : static_cast<float>(TextFont::LineHeight(*_font) - TextFont::Ascent(*_font)) /
+                           static_cast<float>(size);
+}
+
+void Text::RebuildTextInfo() {
+    UpdateLines();
+    if (_lineBreaking) LineBreaks();
+    HorizontalScale();
+    VerticalScale();
+    RedefinePositionCharacters();
+    ApplyOffsetDataToTextInfo();
+}
+
+void Text::UpdateLines() {
+    _lines.clear();
+    const int n = static_cast<int>(_hyphenedText.size());
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        if (_hyphenedText[i] == u'\n') {
+            _lines.push_back({start, i});
+            start = i + 1;
+        }
+    }
+    if (start < n) _lines.push_back({start, n - 1});
+}
+
+float Text::Advance(const TextInfo& record, float spacing, int pixelSize, bool last, bool atLineStart) const {
+    const float s = record.Size();
+    if (record.QuadData) return (record.QuadData->Size.x + record.QuadData->Advance + record.QuadData->Offset.x) * s;
+    // No glyph: the character draws nothing and takes no room.
+    if (!record.HasGlyph() || pixelSize <= 0) return 0;
+    const GlyphInfo& g = record.CharacterInfo;
+    const float p = static_cast<float>(pixelSize);
+    const int half = (g.advance - g.glyphWidth) / 2;
+    if (last) return (static_cast<float>(g.glyphWidth + half) + spacing) * s / p;
+    if (atLineStart) return static_cast<float>(g.glyphWidth + half) * s / p;
+    return (static_cast<float>(g.advance) + spacing) * s / p;
+}
+
+float Text::MaxWidthLine() const {
+    const std::size_t n = std::min(_hyphenedText.size(), _info.size());
+    float widest = 0;
+    float width = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (_hyphenedText[i] == u'\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            continue;
+        }
+        const TextInfo& r = _info[i];
+        width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == _hyphenedText.size(),
+                         i == 0 || _hyphenedText[i - 1] == u'\n');
+    }
+    return std::max(widest, width);
+}
+
+float Text::GetMaxFontSizeInLines(int line) const {
+    if (line < 0 || line >= static_cast<int>(_lines.size())) return _scale;
+    float m = _scale;
+    for (int i = _lines[line].first; i <= _lines[line].last && i < static_cast<int>(_info.size()); ++i) {
+        const TextInfo& r = _info[i];
+        if (IsImage(r) || _hyphenedText[i] == u' ') continue;
+        m = std::max(m, r.FontSize);
+    }
+    return m;
+}
+
+float Text::CalculateCharacterPosition(float baseline, int line, float factor) const {
+    return baseline - factor * (FontDescent() * GetMaxFontSizeInLines(line) +
+                                FontAscent() * GetMaxFontSizeInLines(line + 1) + (_lineSpacing - 1));
+}
+
+float Text::GetTextHeight(std::u16string_view text, float g) {
+    if (!_font) return 0;
+    if (text.empty()) {
+        _maxTopPoint = _minBottomPoint = 0;
+        return 0;
+    }
+    const float asc = FontAscent();
+    const float desc = FontDescent();
+    const float lh = FontLineHeight();
+    float textTop = 0;
+    float textBottom = 0;
+    float imageTop = -std::numeric_limits<float>::infinity();
+    float imageBottom = std::numeric_limits<float>::infinity();
+    float y = 0;
+    int k = 0;
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = text.find(u'\n', start);
+        end = end == std::u16string_view::npos ? n : end + 1;  // the feed belongs to its line
+        const float m = GetMaxFontSizeInLines(k);
+        int chars = 0;
+        int images = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            if (text[i] != u'\n') ++chars;
+            if (i < _info.size() && IsImage(_info[i])) ++images;
+        }
+        if (chars - 2 * images >= 1) {
+            textTop = std::max(textTop, y + asc * g * m);
+            textBottom = y - desc * g * m;
+        }
+        for (std::size_t i = start; i < end && i < _info.size(); ++i) {
+            const TextInfo& r = _info[i];
+            if (!IsImage(r)) continue;
+            const float h = r.QuadData->Size.y;
+            const float o = r.QuadData->Offset.y;
+            const float s = r.FontSize;
+            const float c = y + g * m * (lh / 2 - desc) - h * s * g / 2;
+            imageTop = std::max(imageTop, c + (h + o) * s * g);
+            imageBottom = std::min(imageBottom, c + o * s * g);
+        }
+        y = CalculateCharacterPosition(y, k, g);
+        ++k;
+        start = end;
+    }
+    _maxTopPoint = std::max(textTop, imageTop);
+    _minBottomPoint = std::min(textBottom, imageBottom);
+    return _maxTopPoint - _minBottomPoint;
+}
+
+void Text::LineBreaks() {
+    const float bx = _boundary.x;
+    const float by = _boundary.y;
+    const float widestBefore = MaxWidthLine();
+    _factorSize = 1;
+    std::u16string w = _hyphenedText;
+    std::vector<std::size_t> breaks;  // where a space became a line feed
+    bool haveWidths = false;
+    float widest = 0;
+    float h = 0;
+    float s = 0;
+    std::size_t i = 0;
+    std::size_t lineStart = 0;
+    int passes = 0;
+    auto finishLine = [&] {
+        haveWidths = true;
+        widest = std::max(widest, s);
+        s = 0;
+    };
+
+    while (i < w.size()) {
+        if (h > by) {
+            // Too tall: shrink and start over, a bounded number of times.
+            if (passes >= kMaxShrinkPasses) break;
+            const float m = haveWidths ? widest / _factorSize : widestBefore;
+            float g = m > 0 ? Engine::Mathf::Clamp(bx / m, 0.0f, 1.0f) : 1.0f;
+            const float height = GetTextHeight(w, g);
+            g *= Engine::Mathf::Clamp(by / height, 0.0f, 1.0f);
+            if (Engine::Mathf::Approximately(g, _factorSize)) break;
+            _factorSize = g;
+            w = _hyphenedText;
+            breaks.clear();
+            haveWidths = false;
+            widest = 0;
+            h = 0;
+            s = 0;
+            i = 0;
+            lineStart = 0;
+            ++passes;
+            continue;
+        }
+        if (w[i] == u'\n') {
+            h = GetTextHeight(w, _factorSize);
+            finishLine();
+            lineStart = i + 1;
+        } else if (i < _info.size()) {
+            s += Advance(_info[i], _characterSpacing, _quality, false, false) * _factorSize;
+        }
+        if (s > bx && i >= 1) {
+            // Only the line being measured is searched: its first character is never tried, and an
+            // earlier line is never broken again.
+            std::size_t j = i;
+            bool found = false;
+            for (; j > lineStart && j >= 1; --j) {
+                if (w[j] == u' ') {
+                    found = true;
+                    break;
+                }
+            }
+            if (found) {
+                w[j] = u'\n';
+                breaks.push_back(j);
+                h = GetTextHeight(w, _factorSize);
+                finishLine();
+                i = j + 1;
+                lineStart = i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        ++i;
+    }
+
+    _hyphenedText = std::move(w);
+    for (std::size_t j : breaks) {
+        if (j >= _info.size()) continue;
+        GlyphInfo feed;
+        const int size = GetFontSize(_info[j]);
+        if (!TextFont::RequestAndGetGlyph(*_font, U'\n', size, UI::FontStyle::Normal, feed)) feed = GlyphInfo();
+        else feed.size = size;
+        _info[j] = TextInfo(_info[j], feed);
+    }
+    UpdateLines();
+}
+
+void Text::HorizontalScale() {
+    const float m = MaxWidthLine();
+    _factorSize = m > 0 ? Engine::Mathf::Clamp(_boundary.x / m, 0.0f, 1.0f) : 1.0f;
+}
+
+void Text::VerticalScale() {
+    if (_lines.empty()) return;
+    const float h = GetTextHeight(_hyphenedText, _factorSize);
+    if (h > 0) _factorSize *= Engine::Mathf::Clamp(_boundary.y / h, 0.0f, 1.0f);
+}
+
+void Text::RedefinePositionCharacters() {
+    const float f = _factorSize;
+    const float lh = FontLineHeight();
+    const float desc = FontDescent();
+    Engine::Vector3 pen{0, 0, 0};
+    int k = 0;
+    _lineBreaks.clear();
+    std::vector<int> pending;
+    const int n = static_cast<int>(std::min(_hyphenedText.size(), _info.size()));
+    for (int i = 0; i < n; ++i) {
+        TextInfo& r = _info[i];
+        r.SetSize(r.Size() * f);
+        if (IsImage(r)) {
+            r.Position.x = pen.x;
+            pending.push_back(i);
+        } else {
+            r.Position = pen;
+        }
+        const bool feed = _hyphenedText[i] == u'\n';
+        const bool last = i == n - 1;
+        if (feed || last) {
+            const float m = GetMaxFontSizeInLines(k);
+            for (int j : pending) {
+                TextInfo& image = _info[j];
+                image.Position.y =
+                    pen.y + f * m * (lh / 2 - desc) - image.QuadData->Size.y * image.FontSize * f / 2;
+            }
+            pending.clear();
+        }
+        if (feed) {
+            _lineBreaks.push_back(std::max(i - 1, 0));
+            pen = {0, CalculateCharacterPosition(pen.y, k, f), 0};
+            ++k;
+        } else if (last) {
+            _lineBreaks.push_back(i);
+        } else {
+            pen.x += Advance(r, _characterSpacing, GetFontSize(r), false, false);
+        }
+    }
+    // First occurrences kept, in order (a run of feeds at the start repeats index 0).
+    std::vector<int> unique;
+    for (int b : _lineBreaks)
+        if (std::find(unique.begin(), unique.end(), b) == unique.end()) unique.push_back(b);
+    _lineBreaks = std::move(unique);
+}
+
+void Text::ApplyOffsetDataToTextInfo() {
+    if (_lineBreaks.empty()) return;
+    float a = -std::numeric_limits<float>::infinity();
+    for (int b : _lineBreaks) a = std::max(a, _info[b].TopRightVert().x);
+    const int column = Column(_textAnchor);
+    int previous = -1;
+    for (int b : _lineBreaks) {
+        const float r = _info[b].TopRightVert().x;
+        const float shift = column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f;
+        if (shift != 0)
+            for (int i = previous + 1; i <= b; ++i) _info[i].Position.x += shift;
+        previous = b;
+    }
+    for (TextInfo& r : _info) r.Position.x -= a;
+}
+
+Engine::Vector2 Text::TextSize() {
+    const float w = MaxWidthLine();
+    const float h = GetTextHeight(_hyphenedText, _factorSize);
+    return {w, h};
+}
+
+Engine::Vector3 Text::TextOffset() {
+    const Engine::Vector2 size = TextSize();
+    const float bx = _boundary.x;
+    const float by = _boundary.y;
+    const int column = Column(_textAnchor);
+    const int row = Row(_textAnchor);
+    const float x = column == 0 ? (size.x - bx) / 2 : column == 2 ? (bx - size.x) / 2 : 0.0f;
+    const float y = row == 0 ? (by - size.y) / 2 : row == 2 ? (size.y - by) / 2 : 0.0f;
+    return {x, y, 0};
+}
+
+Engine::Vector3 Text::GetTextEndPosition() {
+    const Engine::Vector3 offset = TextOffset();
+    const Engine::Vector2 size = TextSize();
+    const Engine::Vector3 base{offset.x + size.x / 2, offset.y + size.y / 2 - _factorSize * _scale * FontAscent() / 2,
+                               offset.z};
+    if (_lines.empty()) return base;
+    const int lastIndex = _lines.back().last;
+    if (lastIndex < 0 || lastIndex >= static_cast<int>(_info.size())) return base;
+    const TextInfo& e = _info[lastIndex];
+    return base + Engine::Vector3(e.TopRightVert().x, e.Position.y, e.Position.z);
+}
+
+void Text::SetMesh(bool regenerate, bool recolor) {
+    if (!_textMesh) {
+        _textMesh = Engine::Mesh::Create("Text");
+        _textMesh->MarkDynamic();
+    }
+    if (!recolor) _endCol = _textMesh->Colors32();
+    _textMesh->Clear();
+    bool regenerated = false;
+    if (regenerate || _endUv.empty()) {
+        RegenerateMesh();
+        regenerated = true;
+    }
+    if (recolor || _endCol.size() != _endUv.size()) {
+        _endCol.assign(_endUv.size(), Engine::Color32());
+        UpdateColors(!regenerated);
+    }
+    _textMesh->SetVertices(_endVerts);
+    _textMesh->SetColors32(_endCol);
+    _textMesh->SetUv(_endUv);
+    _textMesh->SetTriangles(_textTris, 0);
+    MeshFilter()->SetSharedMesh(_textMesh);
+}
+
+void Text::RegenerateMesh() {
+    const std::size_t n = std::min(_hyphenedText.size(), _info.size());
+    _endVerts.assign(4 * n, Engine::Vector3(0, 0, 0));
+    _endUv.assign(4 * n, Engine::Vector2(0, 0));
+    _textTris.clear();
+    const Engine::Vector3 offset = TextOffset();
+    const Engine::Vector2 size = TextSize();
+    const Engine::Vector3 o = offset + Engine::Vector3(size.x / 2, size.y / 2 - _maxTopPoint, 0);
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TextInfo& r = _info[i];
+        if (r.QuadData) {
+            if (q >= Quads.size())
+                Quads.push_back(std::make_unique<Quad>(r, GetTransform(), GetGameObject()->Layer(), _isVisible));
+            Quads[q]->Rebuild(r, Color(), o);
+            ++q;
+            continue;
+        }
+        if (_hyphenedText[i] == u' ') continue;
+        const std::size_t v = 4 * i;
+        _endVerts[v] = r.TopLeftVert() + o;
+        _endVerts[v + 1] = r.TopRightVert() + o;
+        _endVerts[v + 2] = r.BottomRightVert() + o;
+        _endVerts[v + 3] = r.BottomLeftVert() + o;
+        _endUv[v] = r.CharacterInfo.uvTopLeft;
+        _endUv[v + 1] = r.CharacterInfo.uvTopRight;
+        _endUv[v + 2] = r.CharacterInfo.uvBottomRight;
+        _endUv[v + 3] = r.CharacterInfo.uvBottomLeft;
+        const auto base = static_cast<std::uint32_t>(v);
+        _textTris.insert(_textTris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    Renderer()->SetEnabled(_isVisible && !_hyphenedText.empty());
+    while (Quads.size() > q) {
+        if (Quads.back()) Quads.back()->Destroy();
+        Quads.pop_back();
+    }
+}
+
+void Text::UpdateColors(bool touchImages) {
+    const std::size_t n = std::min(_endCol.size() / 4, _info.size());
+    const float alpha = _color.a / 255.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        TextInfo& r = _info[i];
+        if (r.GradientData) {
+            SetGradient(r.GradientData, static_cast<int>(i));
+        } else if (r.ColorData) {
+            r.ColorData->Color.a = alpha;
+            const Engine::Color32 c = Engine::Color32::From(r.ColorData->Color);
+            std::fill_n(_endCol.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, c);
+        } else if (_isGradientColor) {
+            SetGradient(_gradientData, static_cast<int>(i));
+        } else {
+            std::fill_n(_endCol.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, _color);
+        }
+    }
+    if (_shadowMesh || _outlineMesh) UpdateAlphaMesh(_color.a);
+    if (touchImages)
+        for (auto& quad : Quads)
+            if (quad) quad->SetColor(Color());
+}
+
+void Text::SetGradient(const std::shared_ptr<UI::GradientData>& gradient, int index) {
+    static const UI::GradientData kDefault;
+    const UI::GradientData& g = gradient ? *gradient : kDefault;
+    const float t0 = g.Animated ? static_cast<float>(Engine::Time::TimeSinceStart()) * g.AnimationSpeed : 0.0f;
+    const float alpha = _color.a / 255.0f;
+    const TextInfo& r = _info[index];
+    const float s = r.Size();
+    const float perSize = s != 0 ? g.GradientSpread / s : 0.0f;
+    auto at = [&](float t) {
+        const Engine::Color c = g.Gradient.Evaluate(Wrap(t));
+        return Engine::Color32::From({c.r, c.g, c.b, c.a * alpha});
+    };
+    const std::size_t v = 4 * static_cast<std::size_t>(index);
+    switch (g.Direction) {
+        case GradientData::GradientDirection::Vertical: {
+            const float y = r.Position.y;
+            const Engine::Color32 bottom = at(g.ScrollSpeed - t0 + y * perSize);
+            const Engine::Color32 top = g.SmoothGradient ? at(g.ScrollSpeed - t0 + (y + s) * perSize) : bottom;
+            _endCol[v] = _endCol[v + 1] = top;
+            _endCol[v + 2] = _endCol[v + 3] = bottom;
+            break;
+        }
+        case GradientData::GradientDirection::Horizontal: {
+            const float x = v < _endVerts.size() ? _endVerts[v].x : 0.0f;
+            std::fill_n(_endCol.begin() + static_cast<std::ptrdiff_t>(v), 4, at(g.ScrollSpeed - t0 + x * perSize));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace Vorlane::UI

@@ -43,7 +43,8 @@ public:
                 next->push_back(entry);
             }
             if (!found) return false;
-            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return true;
+            if (_handlers.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+                return true;
         }
     }
     void operator-=(Engine::EventToken token) { Unsubscribe(token); }

@@ -16,9 +16,12 @@ struct CameraExtensions {
 
     // The ray from the camera through a screen point, cut with the plane world x = x, y = y or z = z;
     // the hit's x and y, or the camera's own x and y when the ray does not reach the plane in front.
-    static Engine::Vector2 ScreenToWorld2DPointX(const Engine::Camera* camera, Engine::Vector2 screenPoint, float x);
-    static Engine::Vector2 ScreenToWorld2DPointY(const Engine::Camera* camera, Engine::Vector2 screenPoint, float y);
-    static Engine::Vector2 ScreenToWorld2DPointZ(const Engine::Camera* camera, Engine::Vector2 screenPoint, float z);
+    static Engine::Vector2 ScreenToWorld2DPointX(const Engine::Camera* camera, Engine::Vector2 screenPoint,
+                                                 float x);
+    static Engine::Vector2 ScreenToWorld2DPointY(const Engine::Camera* camera, Engine::Vector2 screenPoint,
+                                                 float y);
+    static Engine::Vector2 ScreenToWorld2DPointZ(const Engine::Camera* camera, Engine::Vector2 screenPoint,
+                                                 float z);
 };
 
 }  // namespace Vorlane

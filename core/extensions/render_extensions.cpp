@@ -8,7 +8,8 @@ Engine::Color SpriteExtensions::SetAlpha(Engine::SpriteRenderer* renderer, float
     return color;
 }
 
-void SpriteExtensions::SetTexture(Engine::SpriteRenderer* renderer, const std::shared_ptr<Engine::Texture2D>& texture) {
+void SpriteExtensions::SetTexture(Engine::SpriteRenderer* renderer,
+                                  const std::shared_ptr<Engine::Texture2D>& texture) {
     const auto& shown = renderer->GetSprite();
     if (shown && shown->GetTexture() == texture) return;
     renderer->SetSprite(Engine::Sprite::Create(texture, {0.5f, 0.5f}, PixelsPerUnit));

@@ -17,10 +17,12 @@ struct SpriteExtensions {
     static Engine::Color SetAlpha(Engine::SpriteRenderer* renderer, float alpha);
     // Shows a sprite of the whole texture (pivot in the middle) unless the renderer already shows
     // one of that very texture.
-    static void SetTexture(Engine::SpriteRenderer* renderer, const std::shared_ptr<Engine::Texture2D>& texture);
+    static void SetTexture(Engine::SpriteRenderer* renderer,
+                           const std::shared_ptr<Engine::Texture2D>& texture);
     // Only while the renderer shows a sprite: shows a sprite of the whole texture and scales x and y
     // so that the picture keeps its size in the world; the z scale is kept.
-    static void ReplaceTexture(Engine::SpriteRenderer* renderer, const std::shared_ptr<Engine::Texture2D>& texture);
+    static void ReplaceTexture(Engine::SpriteRenderer* renderer,
+                               const std::shared_ptr<Engine::Texture2D>& texture);
 };
 
 struct MeshExtensions {

@@ -20,14 +20,15 @@ std::string Join(const std::vector<T>& values) {
 }
 }  // namespace
 
-
 std::string DesktopVibrationBackend::OperatingSystem() const {
     utsname name{};
     if (::uname(&name) != 0) return "Desktop";
     return std::string(name.sysname) + " " + name.release;
 }
 
-void DesktopVibrationBackend::DefaultVibrate() { Engine::Log::Info("[Vibrator] Vibrate"); }
+void DesktopVibrationBackend::DefaultVibrate() {
+    Engine::Log::Info("[Vibrator] Vibrate");
+}
 
 void DesktopVibrationBackend::Vibrate(std::int64_t milliseconds) {
     Engine::Log::Info("[Vibrator] Vibrate " + std::to_string(milliseconds) + " ms");
@@ -38,7 +39,8 @@ void DesktopVibrationBackend::VibratePattern(const std::vector<std::int64_t>& pa
 }
 
 void DesktopVibrationBackend::VibrateOneShot(std::int64_t milliseconds, int amplitude) {
-    Engine::Log::Info("[Vibrator] One shot " + std::to_string(milliseconds) + " ms at " + std::to_string(amplitude));
+    Engine::Log::Info("[Vibrator] One shot " + std::to_string(milliseconds) + " ms at " +
+                      std::to_string(amplitude));
 }
 
 void DesktopVibrationBackend::VibrateWaveform(const std::vector<std::int64_t>& timings,
@@ -52,7 +54,9 @@ void RecordingVibrationBackend::Record(Call call) {
     if (_failing) throw std::runtime_error("vibrator service failed");
 }
 
-void RecordingVibrationBackend::DefaultVibrate() { Record({CallKind::Default, {}, {}, -1}); }
+void RecordingVibrationBackend::DefaultVibrate() {
+    Record({CallKind::Default, {}, {}, -1});
+}
 
 void RecordingVibrationBackend::Vibrate(std::int64_t milliseconds) {
     Record({CallKind::Timed, {milliseconds}, {}, -1});
@@ -73,11 +77,16 @@ void RecordingVibrationBackend::VibrateWaveform(const std::vector<std::int64_t>&
 
 std::string ToString(RecordingVibrationBackend::CallKind kind) {
     switch (kind) {
-        case RecordingVibrationBackend::CallKind::Default: return "Default";
-        case RecordingVibrationBackend::CallKind::Timed: return "Timed";
-        case RecordingVibrationBackend::CallKind::Pattern: return "Pattern";
-        case RecordingVibrationBackend::CallKind::OneShot: return "OneShot";
-        case RecordingVibrationBackend::CallKind::Waveform: return "Waveform";
+        case RecordingVibrationBackend::CallKind::Default:
+            return "Default";
+        case RecordingVibrationBackend::CallKind::Timed:
+            return "Timed";
+        case RecordingVibrationBackend::CallKind::Pattern:
+            return "Pattern";
+        case RecordingVibrationBackend::CallKind::OneShot:
+            return "OneShot";
+        case RecordingVibrationBackend::CallKind::Waveform:
+            return "Waveform";
     }
     return std::to_string(static_cast<int>(kind));
 }

@@ -53,7 +53,8 @@ public:
         friend bool operator==(const Call&, const Call&) = default;
     };
 
-    explicit RecordingVibrationBackend(std::string operatingSystem = "Android OS 13 / API-33 (TQ3A.230901.001)")
+    explicit RecordingVibrationBackend(
+        std::string operatingSystem = "Android OS 13 / API-33 (TQ3A.230901.001)")
         : _operatingSystem(std::move(operatingSystem)) {}
 
     std::string OperatingSystem() const override { return _operatingSystem; }

@@ -18,13 +18,13 @@ struct Waveform {
 // Indexed by HapticType.
 const std::array<Waveform, 7>& Table() {
     static const std::array<Waveform, 7> table{{
-        {{20}, {40}},                                                      // Selection
-        {{0, 20, 20, 80}, {0, 40, 0, 255}},                                // Success
-        {{0, 80, 20, 40}, {0, 255, 0, 120}},                               // Warning
+        {{20}, {40}},                                                        // Selection
+        {{0, 20, 20, 80}, {0, 40, 0, 255}},                                  // Success
+        {{0, 80, 20, 40}, {0, 255, 0, 120}},                                 // Warning
         {{0, 40, 20, 40, 20, 80, 20, 20}, {0, 120, 0, 120, 0, 255, 0, 40}},  // Failure
-        {{0, 20}, {0, 40}},                                                // LightImpact
-        {{0, 40}, {0, 120}},                                               // MediumImpact
-        {{0, 80}, {0, 255}},                                               // HeavyImpact
+        {{0, 20}, {0, 40}},                                                  // LightImpact
+        {{0, 40}, {0, 120}},                                                 // MediumImpact
+        {{0, 80}, {0, 255}},                                                 // HeavyImpact
     }};
     return table;
 }
@@ -36,19 +36,28 @@ const Waveform& Of(HapticType type) {
     return Table()[static_cast<size_t>(index)];
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 
 std::string ToString(HapticType type) {
     switch (type) {
-        case HapticType::Selection: return "Selection";
-        case HapticType::Success: return "Success";
-        case HapticType::Warning: return "Warning";
-        case HapticType::Failure: return "Failure";
-        case HapticType::LightImpact: return "LightImpact";
-        case HapticType::MediumImpact: return "MediumImpact";
-        case HapticType::HeavyImpact: return "HeavyImpact";
+        case HapticType::Selection:
+            return "Selection";
+        case HapticType::Success:
+            return "Success";
+        case HapticType::Warning:
+            return "Warning";
+        case HapticType::Failure:
+            return "Failure";
+        case HapticType::LightImpact:
+            return "LightImpact";
+        case HapticType::MediumImpact:
+            return "MediumImpact";
+        case HapticType::HeavyImpact:
+            return "HeavyImpact";
     }
     return std::to_string(static_cast<std::int32_t>(type));
 }
@@ -121,21 +130,26 @@ void AndroidVibrationProvider::Vibrate(std::int64_t milliseconds) {
 }
 
 void AndroidVibrationProvider::Vibrate(std::int64_t milliseconds, int amplitude) {
-    if (_useEffects) Guard("one shot", [&](IVibrationBackend& b) { b.VibrateOneShot(milliseconds, amplitude); });
-    else Vibrate(milliseconds);
+    if (_useEffects)
+        Guard("one shot", [&](IVibrationBackend& b) { b.VibrateOneShot(milliseconds, amplitude); });
+    else
+        Vibrate(milliseconds);
 }
 
-void AndroidVibrationProvider::Vibrate(const std::vector<std::int64_t>& pattern, const std::vector<int>& amplitudes,
-                                       int repeat) {
+void AndroidVibrationProvider::Vibrate(const std::vector<std::int64_t>& pattern,
+                                       const std::vector<int>& amplitudes, int repeat) {
     if (_useEffects)
         Guard("waveform", [&](IVibrationBackend& b) { b.VibrateWaveform(pattern, amplitudes, repeat); });
-    else Guard("pattern", [&](IVibrationBackend& b) { b.VibratePattern(pattern, repeat); });
+    else
+        Guard("pattern", [&](IVibrationBackend& b) { b.VibratePattern(pattern, repeat); });
 }
 
 void AndroidVibrationProvider::Haptic(HapticType hapticType, bool unsupportedDevices) {
     const Waveform& wave = Of(hapticType);
-    if (hapticType == HapticType::Selection) Vibrate(wave.timings.front(), wave.amplitudes.front());
-    else Vibrate(wave.timings, wave.amplitudes, -1);
+    if (hapticType == HapticType::Selection)
+        Vibrate(wave.timings.front(), wave.amplitudes.front());
+    else
+        Vibrate(wave.timings, wave.amplitudes, -1);
 }
 
 }  // namespace Vorlane

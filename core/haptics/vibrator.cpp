@@ -31,7 +31,9 @@ IVibrationProvider* ProviderOrWarn() {
 }
 }  // namespace
 
-IVibrationProvider* Vibrator::VibrationProvider() { return V().provider.get(); }
+IVibrationProvider* Vibrator::VibrationProvider() {
+    return V().provider.get();
+}
 
 void Vibrator::SetVibrationProvider(std::shared_ptr<IVibrationProvider> provider) {
     V().provider = std::move(provider);
@@ -43,12 +45,17 @@ std::shared_ptr<IVibrationBackend> Vibrator::Backend() {
     return v.backend;
 }
 
-void Vibrator::SetBackend(std::shared_ptr<IVibrationBackend> backend) { V().backend = std::move(backend); }
+void Vibrator::SetBackend(std::shared_ptr<IVibrationBackend> backend) {
+    V().backend = std::move(backend);
+}
 
-void Vibrator::BeforeSceneLoad() { SetVibrationProvider(std::make_shared<AndroidVibrationProvider>(Backend())); }
+void Vibrator::BeforeSceneLoad() {
+    SetVibrationProvider(std::make_shared<AndroidVibrationProvider>(Backend()));
+}
 
 void Vibrator::RegisterStartupHooks() {
-    Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 100, "Vibrator", [] { BeforeSceneLoad(); });
+    Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 100, "Vibrator",
+                              [] { BeforeSceneLoad(); });
 }
 
 void Vibrator::Vibrate() {

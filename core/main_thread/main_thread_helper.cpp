@@ -114,7 +114,8 @@ MainThreadHelper* MainThreadHelper::Instance() {
         return helper;
     }
     if (found.size() > 1) {
-        Engine::Log::Error(std::string("You have more than one ") + TypeName + " in the scene. Sry, i'll kill them...'");
+        Engine::Log::Error(std::string("You have more than one ") + TypeName +
+                           " in the scene. Sry, i'll kill them...'");
         for (MainThreadHelper* helper : found) Engine::Destroy(helper->GetGameObject());
     }
     auto* object = Engine::GameObject::Create(TypeName);
@@ -143,7 +144,9 @@ std::size_t MainThreadHelper::PendingActions() {
     return d.queueOwner ? d.queueOwner->_mainThreadActions.size() : 0;
 }
 
-bool MainThreadHelper::IsMainThread() { return D().mainThreadId.load() == std::this_thread::get_id(); }
+bool MainThreadHelper::IsMainThread() {
+    return D().mainThreadId.load() == std::this_thread::get_id();
+}
 
 std::string MainThreadHelper::GetPersistentDataPath() {
     std::lock_guard lock(D().mutex);
@@ -183,7 +186,8 @@ void MainThreadHelper::BeforeSceneLoad() {
 }
 
 void MainThreadHelper::RegisterStartupHooks() {
-    Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 110, TypeName, [] { BeforeSceneLoad(); });
+    Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 110, TypeName,
+                              [] { BeforeSceneLoad(); });
 }
 
 void MainThreadHelper::OnEnable() {

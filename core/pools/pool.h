@@ -99,7 +99,8 @@ public:
         return result;
     }
     template <class T>
-    static T* Get(TKey key, Engine::Vector3 position, Engine::Quaternion rotation, Engine::Transform* parent) {
+    static T* Get(TKey key, Engine::Vector3 position, Engine::Quaternion rotation,
+                  Engine::Transform* parent) {
         auto [taken, result] = Instance()->template TakeAs<T>(key);
         if (result) {
             taken->GetTransform()->SetParent(parent, true);
@@ -144,8 +145,9 @@ public:
         for (const TItem& item : Items) {
             if (item.Template().empty()) continue;
             if (PrefabsToPool.count(item.Key())) {
-                Engine::Log::Error(Engine::Format("[{0}] Key {1} is listed more than once; the first row is kept.",
-                                                  _name, KeyName(item.Key())));
+                Engine::Log::Error(
+                    Engine::Format("[{0}] Key {1} is listed more than once; the first row is kept.", _name,
+                                   KeyName(item.Key())));
                 continue;
             }
             PrefabsToPool.emplace(item.Key(), item);
@@ -229,7 +231,8 @@ public:
             try {
                 TItem item;
                 const nlohmann::json& count = row.value("Count", nlohmann::json(0));
-                if (!count.is_number_unsigned() && !(count.is_number_integer() && count.get<long long>() >= 0))
+                if (!count.is_number_unsigned() &&
+                    !(count.is_number_integer() && count.get<long long>() >= 0))
                     throw std::invalid_argument("Count is not a count");
                 item.SetCount(count.get<std::uint32_t>());
                 item.SetTemplate(row.value("Template", std::string()));
@@ -241,7 +244,8 @@ public:
                 item.SetKey(key);
                 Items.push_back(std::move(item));
             } catch (const std::exception& e) {
-                Engine::Log::Error(Engine::Format("[{0}] Row {1} of the asset is skipped: {2}", _name, i, e.what()));
+                Engine::Log::Error(
+                    Engine::Format("[{0}] Row {1} of the asset is skipped: {2}", _name, i, e.what()));
             }
         }
     }
@@ -273,9 +277,10 @@ protected:
         if (!taken) return {nullptr, nullptr};
         T* result = taken->GetGameObject()->template GetComponent<T>();
         if (!result) {
-            Engine::Log::Warning(Engine::Format("[{0}] Object with key {1} has no {2}; it goes back to the pool.",
-                                                _name, KeyName(key), FullTypeName<T>()),
-                                 taken->GetGameObject());
+            Engine::Log::Warning(
+                Engine::Format("[{0}] Object with key {1} has no {2}; it goes back to the pool.", _name,
+                               KeyName(key), FullTypeName<T>()),
+                taken->GetGameObject());
             GiveBack(taken);
             return {nullptr, nullptr};
         }

@@ -4,7 +4,9 @@
 
 namespace Vorlane::SceneManagement {
 
-Engine::Scene SceneReference::Scene() const { return Engine::SceneManager::GetSceneByName(_sceneName); }
+Engine::Scene SceneReference::Scene() const {
+    return Engine::SceneManager::GetSceneByName(_sceneName);
+}
 
 int SceneReference::CompareTo(const SceneReference* other) const {
     if (other == this) return 0;

@@ -51,7 +51,9 @@ private:
     std::string _assetPath;
 };
 
-inline std::string ToString(const SceneReference& reference) { return reference.ToString(); }
+inline std::string ToString(const SceneReference& reference) {
+    return reference.ToString();
+}
 
 // Authored as {"_sceneName": ..., "_buildIndex": ..., "_assetPath": ...}; absent fields stay empty.
 void to_json(nlohmann::json& json, const SceneReference& reference);

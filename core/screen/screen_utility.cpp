@@ -33,16 +33,21 @@ void ScreenUtility::Init() {
     auto& s = S();
     s.safeArea = Engine::Rect(0, 0, static_cast<float>(Engine::Screen::Width()),
                               static_cast<float>(Engine::Screen::Height()));
-    if (s.hook == 0) s.hook = Engine::FrameLoop::AddHook(Engine::FrameHook::BeforeRender, [] { CheckSize(); });
+    if (s.hook == 0)
+        s.hook = Engine::FrameLoop::AddHook(Engine::FrameHook::BeforeRender, [] { CheckSize(); });
 }
 
 void ScreenUtility::RegisterStartupHooks() {
     Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 100, "ScreenUtility", [] { Init(); });
 }
 
-Engine::Vector2Int ScreenUtility::Resolution() { return {Engine::Screen::Width(), Engine::Screen::Height()}; }
+Engine::Vector2Int ScreenUtility::Resolution() {
+    return {Engine::Screen::Width(), Engine::Screen::Height()};
+}
 
-Engine::Rect ScreenUtility::SafeArea() { return S().safeArea; }
+Engine::Rect ScreenUtility::SafeArea() {
+    return S().safeArea;
+}
 
 Corners ScreenUtility::SafeAreaCorners() {
     const Engine::Rect& area = S().safeArea;
@@ -50,11 +55,14 @@ Corners ScreenUtility::SafeAreaCorners() {
     const auto height = static_cast<float>(Engine::Screen::Height());
     Corners corners;
     corners.BottomLeft = {area.x / width, area.y / height, 0};
-    corners.UpperRight = {1 - (width - area.width - area.x) / width, 1 - (height - area.height - area.y) / height, 0};
+    corners.UpperRight = {1 - (width - area.width - area.x) / width,
+                          1 - (height - area.height - area.y) / height, 0};
     return corners;
 }
 
-Engine::Rect ScreenUtility::GetSafeAreaRect() { return Engine::Screen::SafeArea(); }
+Engine::Rect ScreenUtility::GetSafeAreaRect() {
+    return Engine::Screen::SafeArea();
+}
 
 void ScreenUtility::CheckSize() {
     auto& s = S();

@@ -80,10 +80,11 @@ TEST(HapticsTest, TheDirectCallsFollowTheApiLevel) {
                                                        {Kind::Timed, {35}, {}, -1},
                                                        {Kind::Timed, {50}, {}, -1},
                                                        {Kind::Pattern, {0, 10, 5, 10}, {}, 1}}));
-    EXPECT_EQ(modern.backend->Calls(), (std::vector<Call>{{Kind::Default, {}, {}, -1},
-                                                          {Kind::Timed, {35}, {}, -1},
-                                                          {Kind::OneShot, {50}, {90}, -1},
-                                                          {Kind::Waveform, {0, 10, 5, 10}, {0, 100, 0, 200}, 1}}));
+    EXPECT_EQ(modern.backend->Calls(),
+              (std::vector<Call>{{Kind::Default, {}, {}, -1},
+                                 {Kind::Timed, {35}, {}, -1},
+                                 {Kind::OneShot, {50}, {90}, -1},
+                                 {Kind::Waveform, {0, 10, 5, 10}, {0, 100, 0, 200}, 1}}));
 }
 
 TEST(HapticsTest, TheApiLevelIsTheThreeCharactersAfterTheFirstHyphen) {
@@ -115,8 +116,9 @@ TEST(HapticsTest, ADesktopDescriptionFallsBackToTheEffectsAndLogsOnce) {
     EXPECT_EQ(world.Log().Count("[Vibrator] No API level"), 1u);
     desktop.provider->Haptic(HapticType::Success);
     desktop.provider->Haptic(HapticType::Selection);
-    EXPECT_EQ(desktop.backend->Calls(), (std::vector<Call>{{Kind::Waveform, {0, 20, 20, 80}, {0, 40, 0, 255}, -1},
-                                                           {Kind::OneShot, {20}, {40}, -1}}));
+    EXPECT_EQ(desktop.backend->Calls(),
+              (std::vector<Call>{{Kind::Waveform, {0, 20, 20, 80}, {0, 40, 0, 255}, -1},
+                                 {Kind::OneShot, {20}, {40}, -1}}));
     EXPECT_EQ(world.Log().Count("[Vibrator] No API level"), 1u);
 }
 
@@ -153,7 +155,8 @@ TEST(VibratorTest, TheStartupHookInstallsTheProviderOverTheChosenBackend) {
     ASSERT_NE(Vibrator::VibrationProvider(), nullptr);
     Vibrator::Haptic(HapticType::HeavyImpact);
     Vibrator::Vibrate();
-    EXPECT_EQ(backend->Calls(), (std::vector<Call>{{Kind::Pattern, {0, 80}, {}, -1}, {Kind::Default, {}, {}, -1}}));
+    EXPECT_EQ(backend->Calls(),
+              (std::vector<Call>{{Kind::Pattern, {0, 80}, {}, -1}, {Kind::Default, {}, {}, -1}}));
 }
 
 TEST(VibratorTest, WithoutAProviderAHapticDoesNothingAndWarnsOnce) {
@@ -171,7 +174,8 @@ TEST(VibratorTest, TheDesktopBackendLogsEveryCall) {
     auto* provider = dynamic_cast<AndroidVibrationProvider*>(Vibrator::VibrationProvider());
     ASSERT_NE(provider, nullptr);
     if (provider->UsesEffects()) {
-        EXPECT_TRUE(world.Log().Contains("[Vibrator] Waveform 0, 80, 20, 40 ms at 0, 255, 0, 120, repeat -1"));
+        EXPECT_TRUE(
+            world.Log().Contains("[Vibrator] Waveform 0, 80, 20, 40 ms at 0, 255, 0, 120, repeat -1"));
         EXPECT_TRUE(world.Log().Contains("[Vibrator] One shot 20 ms at 40"));
     } else {
         EXPECT_TRUE(world.Log().Contains("[Vibrator] Pattern 0, 80, 20, 40 ms, repeat -1"));

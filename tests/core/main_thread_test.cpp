@@ -173,8 +173,9 @@ TEST(MainThreadHelperInstanceTest, TwoPlacedDispatchersAreBothDestroyedAndAFresh
     Engine::Ref<MainThreadHelper> a(Engine::GameObject::Create("A")->AddComponent<MainThreadHelper>());
     Engine::Ref<MainThreadHelper> b(Engine::GameObject::Create("B")->AddComponent<MainThreadHelper>());
     MainThreadHelper* fresh = MainThreadHelper::Instance();
-    EXPECT_EQ(world.Log().Count("You have more than one MainThreadHelper in the scene. Sry, i'll kill them...'"),
-              1u);
+    EXPECT_EQ(
+        world.Log().Count("You have more than one MainThreadHelper in the scene. Sry, i'll kill them...'"),
+        1u);
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, a.Get());
     EXPECT_NE(fresh, b.Get());
@@ -208,12 +209,14 @@ TEST_F(MainThreadHelperTest, AfterTheDispatcherIsDestroyedThereIsNoneAndRunDoesN
     world.RunFrames(2);
     EXPECT_TRUE(journal.Entries().empty());
     EXPECT_EQ(MainThreadHelper::Instance(), nullptr) << "no dispatcher is ever made again";
-    EXPECT_FALSE(MainThreadHelper::StartCoroutineFromMainThread([]() -> Engine::Routine { co_return; }()).IsValid());
+    EXPECT_FALSE(
+        MainThreadHelper::StartCoroutineFromMainThread([]() -> Engine::Routine { co_return; }()).IsValid());
 }
 
 TEST_F(MainThreadHelperTest, FocusAndPauseNoticesAreForwarded) {
     std::vector<std::string> notices;
-    MainThreadHelper::ApplicationFocusChanged += [&](bool focus) { notices.push_back(focus ? "focus" : "blur"); };
+    MainThreadHelper::ApplicationFocusChanged +=
+        [&](bool focus) { notices.push_back(focus ? "focus" : "blur"); };
     MainThreadHelper::ApplicationPauseStatusChanged +=
         [&](bool paused) { notices.push_back(paused ? "pause" : "resume"); };
     world.RunFrame();  // the dispatcher has started
@@ -258,7 +261,8 @@ TEST(AtomicEventTest, SubscriptionsFromManyThreadsAreAllKept) {
     std::vector<std::vector<Engine::EventToken>> tokens(Threads);
     for (int t = 0; t < Threads; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < PerThread; ++i) tokens[t].push_back(event.Subscribe([&sum](int v) { sum += v; }));
+            for (int i = 0; i < PerThread; ++i)
+                tokens[t].push_back(event.Subscribe([&sum](int v) { sum += v; }));
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(event.Count(), static_cast<size_t>(Threads * PerThread));

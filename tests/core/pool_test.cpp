@@ -153,7 +153,8 @@ TEST_F(PoolTest, ADoubleReleaseOnlyWarns) {
     journal.clear();
     Fruits::Release(apple);
     EXPECT_TRUE(journal.empty());
-    EXPECT_TRUE(world.Log().Contains(Engine::LogLevel::Warning, "[Fruits] Object with key Apple, already released."));
+    EXPECT_TRUE(
+        world.Log().Contains(Engine::LogLevel::Warning, "[Fruits] Object with key Apple, already released."));
     auto records = world.Log().Records();
     EXPECT_EQ(records.back().context, "Apple") << "the object is the log's context";
     EXPECT_EQ(pool->IdleCount(FruitKind::Apple), 1u);

@@ -46,7 +46,9 @@ T* AddRoot(const std::string& name, int id = 0) {
     return component;
 }
 
-SceneReference Ref(const std::string& name) { return SceneReference(name, 1, "Scenes/" + name + ".scene"); }
+SceneReference Ref(const std::string& name) {
+    return SceneReference(name, 1, "Scenes/" + name + ".scene");
+}
 
 // Runs frames until the task is done; false when it never finishes.
 template <class T>
@@ -113,8 +115,9 @@ TEST(SceneReferenceTest, NullSelfMissingPathAndOtherTypes) {
 }
 
 TEST(SceneReferenceTest, ReadsItsAuthoredFields) {
-    auto reference = nlohmann::json{{"_sceneName", "Chef"}, {"_buildIndex", 4}, {"_assetPath", "Scenes/Chef.scene"}}
-                         .get<SceneReference>();
+    auto reference =
+        nlohmann::json{{"_sceneName", "Chef"}, {"_buildIndex", 4}, {"_assetPath", "Scenes/Chef.scene"}}
+            .get<SceneReference>();
     EXPECT_EQ(reference.SceneName(), "Chef");
     EXPECT_EQ(reference.BuildIndex(), 4);
     EXPECT_EQ(reference.AssetPath(), "Scenes/Chef.scene");

@@ -343,10 +343,7 @@ void RunStep(TweenCore& s, SequenceStep& st, double from, double to, bool fire, 
     }
 }
 
-// Moves the children from one (eased) sequence time to another, in timeline order.
-void RunChildren(TweenCore& s, double from, double to, bool fire) {
-    if (from == to) return;
-    EnsureLayout(s);
+void RunPiece(TweenCore& s, double from, double to, bool fire) {
     if (to > from) {
         for (std::size_t i = 0; i < s.order.size(); ++i) {
             // A speed-based step that just started lays the later steps out anew; the ones already
@@ -361,6 +358,38 @@ void RunChildren(TweenCore& s, double from, double to, bool fire) {
             if (s.killed) return;
         }
     }
+}
+
+// Moves the children from one (eased) sequence time to another. A move that passes the start or
+// end of steps is cut there, so that their callbacks come in timeline order.
+void RunChildren(TweenCore& s, double from, double to, bool fire) {
+    if (from == to) return;
+    EnsureLayout(s);
+    if (!fire || s.steps.size() < 2) {
+        RunPiece(s, from, to, fire);
+        return;
+    }
+    const bool forward = to > from;
+    const double lo = std::min(from, to) + kEps, hi = std::max(from, to) - kEps;
+    thread_local std::vector<double> cutsBuffer;
+    std::vector<double> cuts;
+    cuts.swap(cutsBuffer);
+    cuts.clear();
+    for (const SequenceStep& st : s.steps) {
+        if (st.begin > lo && st.begin < hi) cuts.push_back(st.begin);
+        if (st.end > lo && st.end < hi && st.end != st.begin) cuts.push_back(st.end);
+    }
+    if (forward) std::sort(cuts.begin(), cuts.end());
+    else std::sort(cuts.begin(), cuts.end(), std::greater<>());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    double at = from;
+    for (double cut : cuts) {
+        RunPiece(s, at, cut, fire);
+        if (s.killed) break;
+        at = cut;
+    }
+    if (!s.killed) RunPiece(s, at, to, fire);
+    cuts.swap(cutsBuffer);
 }
 
 double MapTime(const TweenCore& s, double internal, double d) {

@@ -1,0 +1,161 @@
+// Target lifetime: a tween never writes to a destroyed target and dies without callbacks; kill by
+// target.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tween_test_util.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Watch {
+    int updates = 0, completes = 0, kills = 0;
+    Tween Attach(Tween t) {
+        return t.OnUpdate([this] { ++updates; })
+            .OnComplete([this] { ++completes; })
+            .OnKill([this] { ++kills; });
+    }
+};
+
+TEST(TweenTarget, DestroyedTargetKillsTheTweenSilently) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("mover");
+    Watch w;
+    Tween t = w.Attach(Tweens::Move(go->GetTransform(), Vector3(10, 0, 0), 1.0f));
+    world.RunSeconds(0.25);
+    int updates = w.updates;
+    DestroyImmediate(go);  // freed now: a later write would be a use after free
+    world.RunSeconds(1.0);
+    EXPECT_EQ(w.updates, updates);
+    EXPECT_EQ(w.completes, 0);
+    EXPECT_EQ(w.kills, 0);
+    EXPECT_FALSE(t.IsActive());
+    t.Complete();  // nothing on a dead tween
+    EXPECT_EQ(w.completes, 0);
+}
+
+TEST(TweenTarget, DeferredDestroyLeavesTheTargetAliveUntilTheEndOfTheFrame) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("mover");
+    Watch w;
+    Tween t = w.Attach(Tweens::LocalMoveX(go->GetTransform(), 1.0f, 1.0f));
+    world.RunSeconds(0.1);
+    int updates = w.updates;
+    Destroy(go);
+    EXPECT_TRUE(t.IsActive());
+    world.RunFrame();  // still written in this frame's tween phase, freed at its end
+    EXPECT_EQ(w.updates, updates + 1);
+    world.RunFrames(5);
+    EXPECT_EQ(w.updates, updates + 1);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(w.kills, 0);
+}
+
+TEST(TweenTarget, AStepWithADestroyedTargetGoesQuietAndTheSequenceGoesOn) {
+    Testing::TestWorld world;
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    Transform* bt = b->GetTransform();
+    Watch wa;
+    bool done = false;
+    Tweens::NewSequence()
+        .Append(wa.Attach(Tweens::Scale(a->GetTransform(), 2.0f, 0.5f)))
+        .Append(Tweens::LocalMove(bt, Vector3(0, 3, 0), 0.5f))
+        .OnComplete([&] { done = true; });
+    world.RunSeconds(0.2);
+    DestroyImmediate(a);
+    world.RunSeconds(1.0);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(wa.completes, 0);
+    EXPECT_EQ(wa.kills, 0);
+    EXPECT_EQ(bt->LocalPosition(), Vector3(0, 3, 0));
+}
+
+TEST(TweenTarget, ASequenceWithADestroyedTargetDies) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("owner");
+    Watch w;
+    float x = 0;
+    Sequence s = Tweens::NewSequence()
+                     .Append(Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f))
+                     .SetTarget(go);
+    w.Attach(s);
+    world.RunSeconds(0.2);
+    float seen = x;
+    DestroyImmediate(go);
+    world.RunSeconds(1.0);
+    EXPECT_EQ(x, seen);
+    EXPECT_EQ(w.completes + w.kills, 0);
+    EXPECT_FALSE(s.IsActive());
+}
+
+Task<> Await(Tween t, std::optional<bool>& out) { out = co_await t; }
+
+TEST(TweenTarget, AnAwaiterOfATweenWhoseTargetDiesHearsOfTheKill) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("mover");
+    std::optional<bool> result;
+    Await(Tweens::Rotate(go->GetTransform(), Vector3(0, 90, 0), 1.0f), result).Forget();
+    world.RunSeconds(0.2);
+    DestroyImmediate(go);
+    world.RunFrame();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+}
+
+TEST(TweenTarget, KillByTarget) {
+    Testing::TestWorld world;
+    auto* a = GameObject::Create("a");
+    auto* b = GameObject::Create("b");
+    Transform *ta = a->GetTransform(), *tb = b->GetTransform();
+    Watch move, scale, other, nested;
+    move.Attach(Tweens::LocalMove(ta, Vector3(4, 0, 0), 1.0f));
+    scale.Attach(Tweens::Scale(ta, 3.0f, 1.0f));
+    other.Attach(Tweens::LocalMove(tb, Vector3(4, 0, 0), 1.0f));
+    Sequence s = Tweens::NewSequence().Append(nested.Attach(Tweens::LocalMoveY(ta, 2.0f, 1.0f))).AppendInterval(1.0f);
+    world.RunSeconds(0.25);
+    EXPECT_EQ(Tweens::Kill(ta, true), 3);
+    EXPECT_EQ(move.completes, 1);  // completed on the way out
+    EXPECT_EQ(move.kills, 1);
+    EXPECT_EQ(ta->LocalPosition().x, 4.0f);
+    EXPECT_EQ(ta->LocalScale(), Vector3(3.0f));
+    EXPECT_EQ(nested.kills, 1);  // a step of a sequence goes quiet; the sequence runs on
+    EXPECT_TRUE(s.IsActive());
+    world.RunSeconds(0.25);
+    EXPECT_EQ(other.kills, 0);
+    EXPECT_EQ(Tweens::Kill(tb), 1);
+    EXPECT_EQ(other.completes, 0);
+    EXPECT_EQ(Tweens::Kill(tb), 0);
+    EXPECT_EQ(Tweens::Kill(nullptr), 0);
+}
+
+// Tweens made by code of a behaviour keep to the frame's phases: made in the per-frame phase they
+// start in the same frame's tween phase.
+class Spinner : public Behaviour {
+public:
+    Tween spin;
+    void OnStart() override {
+        spin = Tweens::LocalRotate(GetTransform(), Vector3(0, 0, 90), 0.5f, RotateMode::Beyond360)
+                   .SetEase(Ease::Linear)
+                   .SetLoops(-1, LoopType::Incremental);
+    }
+    void OnDestroy() override { spin.Kill(); }
+};
+
+TEST(TweenTarget, OwnerKillsItsTweenOnDestroy) {
+    Testing::TestWorld world;
+    auto* go = GameObject::Create("spinner");
+    auto* spinner = go->AddComponent<Spinner>();
+    world.RunFrame();
+    Tween spin = spinner->spin;
+    EXPECT_TRUE(spin.IsActive());
+    world.RunSeconds(1.25);  // two and a half turns of 90°
+    EXPECT_NEAR(Mathf::DeltaAngle(go->GetTransform()->LocalEulerAngles().z, 225.0f), 0.0f, 1e-2);
+    Destroy(go);
+    world.RunFrame();
+    EXPECT_FALSE(spin.IsActive());
+}
+
+}  // namespace

@@ -302,8 +302,8 @@ Task<> AwaitTween(Tween t, std::optional<bool>& result, double& at) {
 TEST(TweenAwait, ResumesOnCompletionAndOnKillAndTellsWhich) {
     Testing::TestWorld world;
     float x = 0, y = 0;
-    std::optional<bool> done, killed, late;
-    double doneAt = -1, killedAt = -1, lateAt = -1;
+    std::optional<bool> done, killed;
+    double doneAt = -1, killedAt = -1;
     double t0 = TweenTest::BuildInFrame(world, [&] {
         Tween a = Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 0.5f);
         Tween b = Tweens::To([&] { return y; }, [&](float v) { y = v; }, 1.0f, 0.5f);

@@ -7,6 +7,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 
+namespace Engine {
+class Camera;
+class SpriteCamera;
+}  // namespace Engine
+
 namespace Vorlane::UI {
 
 class Element : public Engine::Behaviour {
@@ -40,6 +45,38 @@ public:
     void SetRotation(Engine::Vector3 euler) { GetTransform()->SetLocalEulerAngles(euler); }
     Engine::Vector3 Scale() const { return GetTransform()->LocalScale(); }
     void SetScale(Engine::Vector3 scale) { GetTransform()->SetLocalScale(scale); }
+
+    // The sprite camera on the object of Camera(); cached, may be null.
+    Engine::SpriteCamera* UiCamera();
+
+    // The stored box; computed by RecalculateBounds() on the first read.
+    virtual Engine::Bounds Bounds();
+    // x and y of the size of Bounds.
+    virtual Engine::Vector2 Size();
+    // Does nothing here; list elements override it.
+    virtual void SetSize(Engine::Vector2 size) {}
+    // The local position plus or minus half the (world-space) size.
+    virtual float MaxY() { return LocalPosition().y + Size().y * 0.5f; }
+    virtual float MinY() { return LocalPosition().y - Size().y * 0.5f; }
+    virtual float MaxX() { return LocalPosition().x + Size().x * 0.5f; }
+    virtual float MinX() { return LocalPosition().x - Size().x * 0.5f; }
+    float Height() { return Size().y; }
+    float Width() { return Size().x; }
+
+    // Grows a box from the object's position over the world bounds of every renderer of the object
+    // and its descendants (inactive ones too), particle renderers left out; stores and returns it.
+    // Moving or re-skinning the object does not refresh the stored box; only this does.
+    Engine::Bounds RecalculateBounds();
+
+protected:
+    // The host camera of the first UI camera whose culling mask has the object's layer; cached, and
+    // looked up again while none is known.
+    Engine::Camera* Camera();
+
+private:
+    std::optional<Engine::Bounds> _bounds;
+    Engine::Ref<Engine::Camera> _camera;
+    Engine::Ref<Engine::SpriteCamera> _uiCamera;
 };
 
 }  // namespace Vorlane::UI

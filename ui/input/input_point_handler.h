@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/extensions/type_name.h"
 #include "engine/core/log.h"
 #include "ui/exceptions.h"
 #include "ui/input/gesture.h"
-#include "ui/internal/type_name.h"
 
 namespace Vorlane::UI::Core {
 
@@ -21,7 +21,7 @@ public:
     template <class TControl, class THandler>
     void AddProcessor() {
         if (FindProcessor(typeid(TControl))) {
-            Engine::Log::Warning("[InputHandler] Processor for type " + Internal::FullTypeName<TControl>() +
+            Engine::Log::Warning("[InputHandler] Processor for type " + FullTypeName<TControl>() +
                                  " already exists.");
             return;
         }
@@ -35,9 +35,7 @@ public:
     template <class T>
     bool IsActiveProcessor() const {
         auto* p = FindProcessor(typeid(T));
-        if (!p)
-            throw MissingComponentException("Processor for type " + Internal::FullTypeName<T>() +
-                                            " not found.");
+        if (!p) throw MissingComponentException("Processor for type " + FullTypeName<T>() + " not found.");
         return p->Active();
     }
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "core/extensions/type_name.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
-#include "ui/internal/type_name.h"
 
 namespace Vorlane::UI {
 
@@ -26,7 +26,7 @@ std::unique_ptr<Recycler>& Current() {
 
 // Probed template types by path, so a template is built for inspection once per process.
 struct Probe {
-    std::optional<std::type_index> type;
+    const std::type_info* type = nullptr;
     std::string name;
 };
 std::map<std::string, Probe>& Probes() {
@@ -97,7 +97,7 @@ bool Recycler::TemplateExists(const std::string& path) {
     return !path.empty() && Engine::Resources::HasTemplate(path);
 }
 
-std::optional<std::type_index> Recycler::RecyclableType(const std::string& path, std::string* templateName) {
+const std::type_info* Recycler::RecyclableType(const std::string& path, std::string* templateName) {
     auto found = Probes().find(path);
     if (found == Probes().end()) {
         Probe probe;
@@ -106,7 +106,7 @@ std::optional<std::type_index> Recycler::RecyclableType(const std::string& path,
         holder->SetActive(false);
         if (Engine::GameObject* built = Engine::Resources::Instantiate(path, holder->GetTransform())) {
             probe.name = built->Name();
-            if (auto* recyclable = built->GetComponent<IRecyclable>()) probe.type = typeid(*recyclable);
+            if (auto* recyclable = built->GetComponent<IRecyclable>()) probe.type = &typeid(*recyclable);
         }
         Engine::DestroyImmediate(holder);
         found = Probes().emplace(path, std::move(probe)).first;
@@ -121,7 +121,7 @@ void Recycler::BuildTable() {
     for (const Recyclable& row : _recyclelables) {
         if (!TemplateExists(row.Template)) continue;
         std::string name;
-        auto type = RecyclableType(row.Template, &name);
+        const std::type_info* type = RecyclableType(row.Template, &name);
         if (!type) {
             Engine::Log::Error(Engine::Format("Missing IRecyclable component on {0}", name));
             continue;
@@ -129,7 +129,7 @@ void Recycler::BuildTable() {
         // A second row for one type would lose every later row; keep the first and go on.
         if (_table.count(*type)) {
             Engine::Log::Error(Engine::Format("[Recycler] Duplicate row for type {0}: {1} is ignored",
-                                              Internal::FullTypeName(*type), name));
+                                              FullTypeName(*type), name));
             continue;
         }
         _table.emplace(*type, row.Template);
@@ -163,7 +163,7 @@ void Recycler::Enqueue(Element* element, std::type_index type) {
     _idle.insert(element->InstanceId());
 }
 
-Engine::GameObject* Recycler::Take(std::type_index type) {
+Engine::GameObject* Recycler::Take(const std::type_info& type) {
     auto q = _queues.find(type);
     if (q != _queues.end()) {
         while (!q->second.empty()) {
@@ -184,8 +184,7 @@ Engine::GameObject* Recycler::Take(std::type_index type) {
     BuildTable();
     auto entry = _table.find(type);
     if (entry == _table.end() || !TemplateExists(entry->second)) {
-        Engine::Log::Error(
-            Engine::Format("[Recycler] Hasn't prefab with type of {0}", Internal::FullTypeName(type)));
+        Engine::Log::Error(Engine::Format("[Recycler] Hasn't prefab with type of {0}", FullTypeName(type)));
         return nullptr;
     }
     Engine::GameObject* copy = Engine::Resources::Instantiate(entry->second);
@@ -265,8 +264,8 @@ void Recycler::Add(const std::string& templatePath, std::type_index type) {
     Recycler& r = Instance();
     for (const Recyclable& row : r._recyclelables) {
         if (!TemplateExists(row.Template)) continue;
-        auto rowType = RecyclableType(row.Template, nullptr);
-        if (rowType && *rowType == type) return;
+        const std::type_info* rowType = RecyclableType(row.Template, nullptr);
+        if (rowType && std::type_index(*rowType) == type) return;
     }
     r._recyclelables.push_back({1, templatePath});
 }
@@ -276,12 +275,12 @@ void Recycler::Trim() {
     std::erase_if(r._recyclelables, [](const Recyclable& row) { return !TemplateExists(row.Template); });
 }
 
-bool Recycler::RegisterTemplate(std::type_index type, const std::string& templatePath) {
+bool Recycler::RegisterTemplate(const std::type_info& type, const std::string& templatePath) {
     Recycler& r = Instance();
     r.BuildTable();
     if (r._table.count(type)) {
-        Engine::Log::Error(Engine::Format("[Recycler] A template for type {0} is already registered",
-                                          Internal::FullTypeName(type)));
+        Engine::Log::Error(
+            Engine::Format("[Recycler] A template for type {0} is already registered", FullTypeName(type)));
         return false;
     }
     r._table.emplace(type, templatePath);

@@ -95,7 +95,7 @@ public:
 
     // Files a template built by code (not a row) under a type; a type that already has one keeps
     // it and the second is refused with an error.
-    static bool RegisterTemplate(std::type_index type, const std::string& templatePath);
+    static bool RegisterTemplate(const std::type_info& type, const std::string& templatePath);
 
     static State CurrentState() { return Instance()._state; }
     // The root under which idle elements wait; made on first need and again if it was destroyed.
@@ -110,14 +110,14 @@ private:
         std::uint64_t id = 0;
     };
 
-    Engine::GameObject* Take(std::type_index type);
+    Engine::GameObject* Take(const std::type_info& type);
     void GiveBack(Element* element, std::type_index type);
     void BuildTable();
     void Enqueue(Element* element, std::type_index type);
     Engine::Routine PrePoolRoutine(std::function<void()> complete);
     static bool TemplateExists(const std::string& path);
     // The run-time type of the template's first recyclable component, or none.
-    static std::optional<std::type_index> RecyclableType(const std::string& path, std::string* templateName);
+    static const std::type_info* RecyclableType(const std::string& path, std::string* templateName);
     static void Load();
 
     std::vector<Recyclable> _recyclelables;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/object.h"
 
@@ -16,7 +17,9 @@ namespace Vorlane::UI {
 class ViewAction {
 public:
     ViewAction() = default;
-    ViewAction(std::function<void()> action) : _action(std::move(action)) {}
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&> &&
+                                                !std::is_same_v<std::decay_t<F>, ViewAction>>>
+    ViewAction(F action) : _action(std::move(action)) {}
     ViewAction(const Engine::Object* owner, std::function<void()> action)
         : _action(std::move(action)), _owner(owner ? owner->Life() : nullptr), _bound(owner != nullptr) {}
 

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "view_fixture.h"
+
+using namespace ViewTests;
+using Strings = std::vector<std::string>;
+
+namespace {
+template <class T>
+T* Page() {
+    return BasePage::GetPage<T>();
+}
+}  // namespace
+
+TEST(Pages, LoadingRegistersEachPageOnceAndKeepsThemInThePagesScene) {
+    ViewWorld w;
+    w.LoadEverything();
+    ASSERT_NE(BasePage::BaseMainPage(), nullptr);
+    ASSERT_NE(BasePage::BaseLoadingPage(), nullptr);
+    ASSERT_NE(Page<PageA>(), nullptr);
+    EXPECT_EQ(Page<PageA>()->GetGameObject()->GetScene().Name(), "Pages");
+    EXPECT_FALSE(Page<PageA>()->GetGameObject()->ActiveSelf());  // ActiveOnShow
+    EXPECT_TRUE(BasePage::BaseLoadingPage()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(Page<PageA>()->GetViewState(), ViewState::Close);
+    // Loading again instantiates nothing.
+    size_t before = Engine::AllObjects().size();
+    bool done = false;
+    w.Host()->StartRoutine(BasePage::Load<PageA>([&] { done = true; }));
+    w.Frames(3);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(Engine::AllObjects().size(), before);
+}
+
+TEST(Pages, StackAboveTheMainPage) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    // With an empty stack the main page replaces the loading page.
+    EXPECT_EQ(Trace(), (Strings{"LoadingPage.playClose>MainPage", "LoadingPage.closed", "MainPage.openStart",
+                                "MainPage.playOpen<LoadingPage", "MainPage.opened"}));
+    Trace().clear();
+
+    auto bag = std::make_shared<ViewParam>("level", 3);
+    int closedActions = 0;
+    bag->Closed = [&] { ++closedActions; };
+    BasePage::Open<PageA>(bag);
+    EXPECT_EQ(Trace(), (Strings{"MainPage.playClose>PageA", "MainPage.closed", "PageA.openStart(bag)",
+                                "PageA.playOpen<MainPage", "PageA.opened"}));
+    EXPECT_TRUE(BasePage::IsOpened<PageA>());
+    EXPECT_FALSE(BasePage::IsOpened<IMainPage>());
+    EXPECT_EQ(BasePage::TopPage(), Page<PageA>());
+    EXPECT_FALSE(BasePage::BaseMainPage()->GetGameObject()->ActiveSelf());  // replaced, ActiveOnShow
+
+    BasePage::Open<PageB>();
+    EXPECT_EQ(BasePage::StackTypes().size(), 2u);
+    EXPECT_EQ(closedActions, 1);  // PageA closed with its bag
+    Trace().clear();
+    BasePage::CloseLast();
+    // The page beneath reopens with no bag.
+    EXPECT_EQ(Trace(), (Strings{"PageB.playClose>PageA", "PageB.closed", "PageA.openStart",
+                                "PageA.playOpen<PageB", "PageA.opened"}));
+    EXPECT_EQ(Page<PageA>()->Param(), nullptr);
+    Trace().clear();
+    BasePage::CloseLast();
+    EXPECT_EQ(closedActions, 1);  // the old bag's actions no longer run
+    EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+    EXPECT_TRUE(BasePage::IsStackEmpty());
+    BasePage::CloseLast();
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Warning, "Stack is empty"));
+    BasePage::Close(ViewType::Of<MainPage>());
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Info, "Main page close impossible"));
+}
+
+TEST(Pages, OpenDuringATransitionIsRefusedAndTheBlockerIsHeldForIt) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    Page<PageA>()->deferred = true;
+    int idle = w.IdleBlockers();
+    BasePage::Open<PageA>();
+    EXPECT_TRUE(BasePage::OpenInProgress());
+    EXPECT_EQ(w.IdleBlockers(), idle - 1 < 0 ? 0 : idle - 1);
+    BasePage::Open<PageB>();
+    EXPECT_TRUE(w.world.Log().Contains(
+        Engine::LogLevel::Warning, "[PageStack] Request on open PageB rejected, transition in progress."));
+    BasePage::Close(ViewType::Of<PageA>());
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Info, "Transition in progress"));
+    w.Frames(5);
+    EXPECT_TRUE(BasePage::OpenInProgress());  // the page completes only when it says so
+    Page<PageA>()->FinishOpen();
+    EXPECT_FALSE(BasePage::OpenInProgress());
+    EXPECT_GE(w.IdleBlockers(), 1);  // the blocker went back to the recycler
+    EXPECT_EQ(BasePage::TopPage(), Page<PageA>());
+}
+
+TEST(Pages, OpeningAPageDeeperInTheStackPopsThoseAboveForGood) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    BasePage::Open<PageA>();
+    BasePage::Open<PageB>();
+    BasePage::Open<PageC>();
+    Trace().clear();
+    auto bag = std::make_shared<ViewParam>();
+    BasePage::Open<PageA>(bag);
+    EXPECT_EQ(Trace(), (Strings{"PageC.playClose>PageA", "PageC.closed", "PageA.openStart(bag)",
+                                "PageA.playOpen<PageC", "PageA.opened"}));
+    ASSERT_EQ(BasePage::StackTypes().size(), 1u);
+    EXPECT_TRUE(BasePage::IsPageInStack<PageA>());
+    EXPECT_FALSE(BasePage::IsPageInStack<PageB>());
+    BasePage::Open<PageA>();
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Warning, "rejected, already opened."));
+}
+
+TEST(Pages, TheLoadingPageIsReplacedByTheFirstPage) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::OpenLoadingPage();
+    EXPECT_TRUE(BasePage::IsOpened<ILoadingPage>());
+    Trace().clear();
+    BasePage::Open<PageA>();
+    EXPECT_EQ(Trace(), (Strings{"LoadingPage.playClose>PageA", "LoadingPage.closed", "PageA.openStart",
+                                "PageA.playOpen<LoadingPage", "PageA.opened"}));
+    EXPECT_EQ(BasePage::StackTypes().size(), 1u);
+    // Opening the loading page again empties the stack.
+    BasePage::OpenLoadingPage();
+    EXPECT_TRUE(BasePage::IsStackEmpty());
+    EXPECT_TRUE(BasePage::IsOpened<ILoadingPage>());
+    // While it is open, asking again reopens it without an animation: its work starts over.
+    Trace().clear();
+    BasePage::OpenLoadingPage();
+    EXPECT_EQ(Trace(), (Strings{"LoadingPage.openStart(bag)"}));
+}
+
+TEST(Pages, OnDemandOpenLoadsThePageFirstAndUnknownPagesLog) {
+    ViewWorld w;
+    // Nothing loaded: the back manager loads the page, then opens it.
+    BasePage::Open<PageA>();
+    EXPECT_EQ(Page<PageA>(), nullptr);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Warning, "could not find Page of type"));
+    w.Frames(3);
+    EXPECT_TRUE(BasePage::IsOpened<PageA>());
+    struct Stray : BasePage {};
+    BasePage::Open<Stray>();
+    w.Frames(3);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "is missing"));
+    EXPECT_FALSE(BasePage::IsOpened<Stray>());
+}
+
+TEST(Pages, APathThatLoadsNothingEndsTheRequestWithTheLogLines) {
+    ViewWorld w;
+    struct Ghost : BasePage {};
+    BasePage::TypePath().Set<Ghost>("UI/Page/Nowhere");
+    bool done = false;
+    w.Host()->StartRoutine(BasePage::Load<Ghost>([&] { done = true; }));
+    w.Frames(3);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error,
+                                       "[View] Can't instantiate view, path: UI/Page/Nowhere"));
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "Can't load page - "));
+}
+
+TEST(Pages, DuplicateRegistrationIsRefusedWithoutChangingAnything) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage* main = BasePage::BaseMainPage();
+    // A second main page built by hand and registered through a load of its template.
+    BasePage::TypePath().Set<MainPage>("UI/Page/MainPage");
+    Engine::GameObject* second = Engine::Resources::Instantiate("UI/Page/MainPage");
+    ASSERT_NE(second, nullptr);
+    BasePageAccess::Register(second->GetComponent<BasePage>());
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "already registered"));
+    EXPECT_EQ(BasePage::BaseMainPage(), main);
+}
+
+TEST(Pages, OneShotNotificationsMayAddOneForTheNextTransition) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    PageA* a = Page<PageA>();
+    int first = 0, second = 0;
+    a->OpenAnimationCompleted.Subscribe([&] {
+        ++first;
+        a->OpenAnimationCompleted.Subscribe([&] { ++second; });
+    });
+    BasePage::Open<PageA>();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    BasePage::Open<PageB>();
+    BasePage::CloseLast();  // PageA opens again
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+TEST(Layers, KindsMapToTheirLayers) {
+    ViewWorld w;
+    EXPECT_EQ(LayerManager::GetLayer<PageA>(), 5);
+    EXPECT_EQ(LayerManager::GetLayer<BasePopup>(), 6);
+    EXPECT_EQ(LayerManager::GetLayer<BoxA>(), 7);
+    EXPECT_EQ(LayerManager::GetLayer<Engine::Behaviour>(), -1);
+    EXPECT_EQ(LayerManager::GetLayer(ViewType()), -1);
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "view_fixture.h"
+
+using namespace ViewTests;
+using Strings = std::vector<std::string>;
+
+TEST(Popups, AReplacedPopupComesBackWithItsOwnBag) {
+    ViewWorld w;
+    w.LoadEverything();
+    auto bagA = std::make_shared<ViewParam>("coins", 5);
+    BasePopup::Open<PopupA>(bagA);
+    EXPECT_TRUE(BasePopup::IsOpen<PopupA>());
+    EXPECT_TRUE(BasePopup::Get<PopupA>()->GetGameObject()->ActiveSelf());
+    Trace().clear();
+    BasePopup::Open<PopupB>();
+    EXPECT_EQ(Trace(), (Strings{"PopupA.playClose>PopupA", "PopupA.closed", "PopupB.openStart",
+                                "PopupB.playOpen<PopupA", "PopupB.opened"}));
+    EXPECT_FALSE(BasePopup::Get<PopupA>()->GetGameObject()->ActiveSelf());
+    Trace().clear();
+    BasePopup::CloseLast();
+    EXPECT_EQ(Trace(), (Strings{"PopupB.playClose>PopupA", "PopupB.closed", "PopupA.openStart(bag)",
+                                "PopupA.playOpen<PopupB", "PopupA.opened"}));
+    EXPECT_EQ(BasePopup::Get<PopupA>()->lastOpenParam, bagA);
+    BasePopup::CloseLast();
+    EXPECT_TRUE(BasePopup::IsStackEmpty());
+    EXPECT_EQ(BasePopup::Top(), nullptr);
+}
+
+TEST(Popups, CloseLastTrueDropsTheReplacedPopup) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePopup::Open<PopupA>();
+    BasePopup::Open<PopupB>(nullptr, true);
+    BasePopup::CloseLast();
+    EXPECT_TRUE(BasePopup::IsStackEmpty());
+    EXPECT_EQ(BasePopup::Get<PopupA>()->GetViewState(), ViewState::Closed);
+}
+
+TEST(Popups, RequestsDuringAnOpeningWaitAndCloseAllDropsThem) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePopup::Get<PopupA>()->deferred = true;
+    BasePopup::Open<PopupA>();
+    EXPECT_TRUE(BasePopup::OpenInProgress());
+    BasePopup::Open<PopupB>();
+    EXPECT_EQ(BasePopup::WaitingCount(), 1u);
+    BasePopup::CloseLast();  // nothing while opening
+    EXPECT_TRUE(BasePopup::OpenInProgress());
+    int done = 0, allClosed = 0;
+    BasePopup::AllClosed().Subscribe([&] { ++allClosed; });
+    BasePopup::CloseAll([&] { ++done; });
+    EXPECT_EQ(BasePopup::WaitingCount(), 0u);
+    EXPECT_EQ(done, 0);
+    BasePopup::Get<PopupA>()->FinishOpen();  // then it closes at once (not deferred for close? it is)
+    ASSERT_TRUE(BasePopup::Get<PopupA>()->closePending);
+    BasePopup::Get<PopupA>()->FinishClose();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(allClosed, 1);
+    EXPECT_TRUE(BasePopup::IsStackEmpty());
+    EXPECT_EQ(BasePopup::Get<PopupB>()->GetViewState(), ViewState::Close);  // never shown
+}
+
+TEST(Popups, WaitingRequestOpensAfterTheShownOneCloses) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePopup::Get<PopupA>()->deferred = true;
+    BasePopup::Open<PopupA>();
+    BasePopup::Open<PopupB>();
+    BasePopup::Get<PopupA>()->FinishOpen();
+    Trace().clear();
+    BasePopup::CloseLast();
+    BasePopup::Get<PopupA>()->FinishClose();
+    EXPECT_EQ(Trace(), (Strings{"PopupA.playClose>PopupB", "PopupA.closed", "PopupB.openStart",
+                                "PopupB.playOpen<PopupA", "PopupB.opened"}));
+}
+
+TEST(Popups, CloseAllWithNothingActiveRunsAtOnceAndBlockersGoBack) {
+    ViewWorld w;
+    w.LoadEverything();
+    int done = 0, all = 0;
+    BasePopup::AllClosed().Subscribe([&] { ++all; });
+    BasePopup::CloseAll([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(all, 1);
+    BasePopup::Open<PopupA>();
+    BasePopup::Close(ViewType::Of<PopupB>());  // not the active one: nothing
+    EXPECT_TRUE(BasePopup::IsOpen<PopupA>());
+    BasePopup::Close(ViewType::Of<PopupA>());
+    EXPECT_FALSE(BasePopup::IsOpen<PopupA>());
+    // Every opening and closing took a blocker and gave it back.
+    EXPECT_GE(w.IdleBlockers(), 1);
+    for (auto* b : Engine::FindObjectsOfType<Blocker>(false))
+        ADD_FAILURE() << "a blocker is still shown: " << b->Name();
+}
+
+TEST(Popups, AFailedTemplateLoadDoesNotHoldBackTheNextPopup) {
+    ViewWorld w;
+    w.LoadEverything();
+    struct Broken : BasePopup {};
+    BasePopup::TypePath().Set<Broken>("UI/Popup/Missing");
+    BasePopup::Open<Broken>();
+    BasePopup::Open<PopupA>();  // waits behind the loading one
+    w.Frames(4);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error,
+                                       "[View] Can't instantiate view, path: UI/Popup/Missing"));
+    EXPECT_TRUE(BasePopup::IsOpen<PopupA>());
+    // And a popup opened later still shows.
+    BasePopup::CloseLast();
+    BasePopup::Open<PopupB>();
+    EXPECT_TRUE(BasePopup::IsOpen<PopupB>());
+}
+
+TEST(MessageBoxes, QueueShowsThemOneAfterAnotherWithThePreviousView) {
+    ViewWorld w;
+    w.LoadEverything();
+    BaseMessageBox::Open<BoxA>();
+    BaseMessageBox::Open<BoxB>();
+    BaseMessageBox::Open<BoxC>();
+    EXPECT_EQ(BaseMessageBox::Top(), BaseMessageBox::Get<BoxA>());
+    EXPECT_FALSE(BaseMessageBox::IsQueueEmpty());
+    EXPECT_EQ(BaseMessageBox::OpenQueue().size(), 2u);
+    Trace().clear();
+    BaseMessageBox::CloseLast();
+    EXPECT_EQ(Trace(), (Strings{"BoxA.playClose>BoxB", "BoxA.closed", "BoxB.openStart", "BoxB.playOpen<BoxA",
+                                "BoxB.opened"}));
+    Trace().clear();
+    BaseMessageBox::CloseLast();
+    EXPECT_EQ(Trace(), (Strings{"BoxB.playClose>BoxC", "BoxB.closed", "BoxC.openStart", "BoxC.playOpen<BoxB",
+                                "BoxC.opened"}));
+    EXPECT_TRUE(BaseMessageBox::IsQueueEmpty());
+    BaseMessageBox::Get<BoxC>()->Close();
+    EXPECT_FALSE(BaseMessageBox::IsCloseValid());
+}
+
+TEST(MessageBoxes, ASingleInstanceBoxIsShownForItsLastRequest) {
+    ViewWorld w;
+    w.LoadEverything();
+    BaseMessageBox::Open<BoxA>();
+    BaseMessageBox::Open<SingleBox>();
+    BaseMessageBox::Open<BoxB>();
+    BaseMessageBox::Open<SingleBox>();
+    Trace().clear();
+    BaseMessageBox::CloseLast();  // the first SingleBox is dropped, BoxB shows
+    EXPECT_EQ(BaseMessageBox::Top(), BaseMessageBox::Get<BoxB>());
+    BaseMessageBox::CloseLast();
+    EXPECT_EQ(BaseMessageBox::Top(), BaseMessageBox::Get<SingleBox>());
+    int shown = 0;
+    for (auto& line : Trace())
+        if (line == "SingleBox.opened") ++shown;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(MessageBoxes, CloseAllWhileLoadingRunsAtOnceAndTheBoxStillOpens) {
+    ViewWorld w;  // nothing loaded: the box loads on demand
+    int done = 0;
+    BaseMessageBox::Open<BoxA>();
+    BaseMessageBox::CloseAll([&] { ++done; });
+    EXPECT_EQ(done, 1);
+    w.Frames(4);
+    EXPECT_EQ(BaseMessageBox::Top(), BaseMessageBox::Get<BoxA>());
+}
+
+TEST(BackKey, ClosesTheTopBoxThenPopupThenPage) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    BasePage::Open<PageA>();
+    BasePopup::Open<PopupA>();
+    BaseMessageBox::Open<BoxA>();
+    auto press = [&] {
+        Engine::Input::Script().BackKey(true);
+        w.Frames(1);
+        Engine::Input::Script().BackKey(false);
+        w.Frames(1);
+    };
+    Trace().clear();
+    press();
+    EXPECT_EQ(Trace().front(), "BoxA.back");
+    EXPECT_FALSE(BaseMessageBox::IsCloseValid());
+    Trace().clear();
+    press();
+    EXPECT_EQ(Trace().front(), "PopupA.back");
+    EXPECT_TRUE(BasePopup::IsStackEmpty());
+    Trace().clear();
+    press();
+    EXPECT_EQ(Trace().front(), "PageA.back");
+    EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+    // On the main page the key reaches it, and closing it is refused.
+    Trace().clear();
+    press();
+    EXPECT_EQ(Trace().front(), "MainPage.back");
+    EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+}
+
+TEST(BackKey, BackFromAViewClosesTheTopOfItsKindOnlyWhenItsLayerIsActive) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    BasePage::Open<PageA>();
+    BasePopup::Open<PopupA>();
+    BaseMessageBox::Open<BoxA>();
+    BackManager::Back(BasePopup::Get<PopupA>());  // a box is shown: nothing
+    EXPECT_TRUE(BasePopup::IsOpen<PopupA>());
+    BackManager::Back(BaseMessageBox::Get<BoxA>());
+    EXPECT_FALSE(BaseMessageBox::IsCloseValid());
+    BackManager::Back(BasePage::GetPage<PageA>());  // a popup is shown: nothing
+    EXPECT_TRUE(BasePage::IsOpened<PageA>());
+    BackManager::Back(BasePopup::Get<PopupA>());
+    BackManager::Back(BasePage::GetPage<PageA>());
+    EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+}

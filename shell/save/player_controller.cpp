@@ -1,0 +1,90 @@
+#include "shell/save/player_controller.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/platform/application.h"
+#include "engine/runtime/engine_reset.h"
+#include "shell/config/game_config.h"
+#include "shell/save/save_manager.h"
+
+namespace Tablewise {
+
+Engine::Event<std::int32_t> PlayerController::CustomersChanged;
+
+namespace {
+struct PlayerState {
+    std::optional<PlayerData> data;
+    std::shared_ptr<const GameData> gameData;
+};
+PlayerState& State() {
+    static auto* state = [] {
+        Engine::AddResetHook([] {
+            State() = PlayerState{};
+            PlayerController::CustomersChanged.Clear();
+        });
+        return new PlayerState();
+    }();
+    return *state;
+}
+
+PlayerData& Data() {
+    if (!State().data) PlayerController::Init();
+    return *State().data;
+}
+}  // namespace
+
+std::string PlayerController::Path() {
+    return Engine::Application::PersistentDataPath() + "/PlayerData.byte";
+}
+
+void PlayerController::Init() {
+    auto& state = State();
+    state.data = SaveManager::Read<PlayerData>(Path());
+    if (!state.data) {
+        state.data = PlayerData{};
+        SaveManager::Save(Path(), *state.data);
+    }
+    auto gameData = GameConfig::Instance().GameData();
+    if (!gameData || !gameData->CustomerData) {
+        auto fallback = std::make_shared<GameData>();
+        fallback->CustomerData = CustomerData{3, 10};
+        gameData = fallback;
+    }
+    state.gameData = std::move(gameData);
+}
+
+std::int32_t PlayerController::CountCustomers() {
+    return Data().CountCustomers;
+}
+
+void PlayerController::SetCountCustomers(std::int32_t value) {
+    PlayerData& data = Data();
+    if (data.CountCustomers == value) return;
+    data.CountCustomers = value;
+    CustomersChanged(value);
+    SaveManager::Save(Path(), data);
+}
+
+void PlayerController::AddRandomCustomers() {
+    Data();
+    const auto& range = State().gameData->CustomerData;
+    if (!range) {
+        Engine::Log::Warning("[PlayerController]  CustomerData is null");
+        return;
+    }
+    // A remote range may come reversed; the draw needs min <= max.
+    const std::int64_t low = std::min(range->MinValue, range->MaxValue);
+    const std::int64_t high = std::max(range->MinValue, range->MaxValue);
+    std::uniform_int_distribution<std::int64_t> draw(low, high);
+    const std::int64_t sum = static_cast<std::int64_t>(CountCustomers()) + draw(Engine::Random::Generator());
+    const std::int64_t saturated = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max());
+    SetCountCustomers(static_cast<std::int32_t>(saturated));
+}
+
+}  // namespace Tablewise

@@ -1,0 +1,105 @@
+#include "shell/save/settings.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/player_prefs.h"
+#include "engine/runtime/engine_reset.h"
+#include "shell/config/scene_loader.h"
+#include "shell/save/save_manager.h"
+
+namespace Tablewise {
+
+namespace {
+std::optional<SettingsData>& Loaded() {
+    static auto* data = [] {
+        Engine::AddResetHook([] { Loaded().reset(); });
+        return new std::optional<SettingsData>();
+    }();
+    return *data;
+}
+}  // namespace
+
+std::string Settings::Path() {
+    return Engine::Application::PersistentDataPath() + "/SaveData.byte";
+}
+
+void Settings::Init() {
+    auto& loaded = Loaded();
+    loaded = SaveManager::Read<SettingsData>(Path());
+    if (!loaded) {
+        loaded = SettingsData{};
+        Store();
+    }
+}
+
+SettingsData& Settings::Data() {
+    if (!Loaded()) Init();
+    return *Loaded();
+}
+
+void Settings::Store() {
+    SaveManager::Save(Path(), *Loaded());
+}
+
+bool Settings::IsVibrationOn() {
+    return Data().IsVibrationOn;
+}
+
+void Settings::SetIsVibrationOn(bool value) {
+    if (Data().IsVibrationOn == value) return;
+    Data().IsVibrationOn = value;
+    Store();
+}
+
+std::int32_t Settings::CurrentLevelNumber() {
+    return Data().CurrentLevelNumber;
+}
+
+void Settings::SetCurrentLevelNumber(std::int32_t value) {
+    if (Data().CurrentLevelNumber == value) return;
+    Data().CurrentLevelNumber = value;
+    Store();
+}
+
+std::int32_t Settings::LastMaxOptionNumber() {
+    return Data().LastMaxOptionNumber;
+}
+
+void Settings::SetLastMaxOptionNumber(std::int32_t value) {
+    if (Data().LastMaxOptionNumber == value) return;
+    Data().LastMaxOptionNumber = value;
+    Store();
+}
+
+std::int32_t Settings::CurrentLevelIndex() {
+    const std::int32_t number = CurrentLevelNumber();
+    const std::int32_t count = SceneLoader::Count();
+    // A damaged or edited file may hold a negative level; it must still land inside the list.
+    if (count <= 0) return number < 0 ? 0 : number;
+    std::int32_t index = number % count;
+    return index < 0 ? index + count : index;
+}
+
+void Settings::Reset() {
+    namespace fs = std::filesystem;
+    const fs::path dir = Engine::Application::PersistentDataPath();
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) {
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code kind;
+            if (!it->is_directory(kind) || it->is_symlink(kind)) fs::remove(it->path(), kind);
+        }
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            std::error_code inner;
+            fs::remove_all(entry.path(), inner);
+        }
+        if (ec) Engine::Log::Warning("[Settings] Could not clear " + dir.string() + ": " + ec.message());
+    }
+    Engine::PlayerPrefs::DeleteAll();
+}
+
+}  // namespace Tablewise

@@ -1,6 +1,7 @@
 #include "ui/element.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_camera.h"
 #include "ui/cameras/camera_manager.h"
@@ -32,7 +33,7 @@ Engine::Vector2 Element::Size() {
 Engine::Bounds Element::RecalculateBounds() {
     Engine::Bounds box(Position(), {0, 0, 0});
     for (Engine::Renderer* renderer : GetGameObject()->GetComponentsInChildren<Engine::Renderer>(true))
-        box.Encapsulate(renderer->GetBounds());
+        if (!dynamic_cast<Engine::ParticleSystem*>(renderer)) box.Encapsulate(renderer->GetBounds());
     _bounds = box;
     return box;
 }

@@ -10,7 +10,7 @@
 #include "engine/render/sprite_camera.h"
 #include "engine/runtime/engine_reset.h"
 #include "ui/config.h"
-#include "ui/layer_manager.h"
+#include "ui/views/view.h"
 
 namespace Vorlane::UI {
 

@@ -3,6 +3,7 @@
 
 #include "core/screen/screen_utility.h"
 #include "engine/platform/screen.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
@@ -200,7 +201,10 @@ TEST(ElementTest, BoundsAreComputedOnceUntilRecalculated) {
     hidden->SetActive(false);
     hidden->GetTransform()->SetLocalPosition({0, -3, 0});
     hidden->AddComponent<Engine::SpriteRenderer>()->SetSprite(SquareSprite(100));  // inactive still counts
-    EXPECT_EQ(element->Size(), Engine::Vector2(0, 0));                             // the stored box
+    auto* sparks = Engine::GameObject::Create("sparks", root->GetTransform());
+    sparks->GetTransform()->SetLocalPosition({-20, 0, 0});
+    sparks->AddComponent<Engine::ParticleSystem>();     // particles never count
+    EXPECT_EQ(element->Size(), Engine::Vector2(0, 0));  // the stored box
     Engine::Bounds b = element->RecalculateBounds();
     ExpectXY(b.Min(), 0.5f, -2.5f);
     ExpectXY(b.Max(), 3.5f, 1.5f);

@@ -1,20 +1,15 @@
 #include "ui/views/camera_lookup.h"
 
-#include <algorithm>
+#include "ui/cameras/camera_manager.h"
 
 namespace Vorlane::UI {
 
-Engine::Camera* FindLayerCamera(int layer) {
-    Engine::Camera* best = nullptr;
-    for (Engine::Camera* camera : Engine::FindObjectsOfType<Engine::Camera>()) {
-        if (camera->GetGameObject()->Layer() != layer) continue;
-        if (!best || camera->Depth() > best->Depth()) best = camera;
-    }
-    return best;
-}
+Engine::Camera* FindLayerCamera(int layer) { return CameraManager::GetCamera(layer, true); }
 
 void AddBlockerParts(Engine::GameObject* go) {}
-void AddCameraRequest(const Engine::Object* owner, int layer) {}
-void RemoveCameraRequest(const Engine::Object* owner, int layer) {}
+
+void AddCameraRequest(const Engine::Object* owner, int layer) { CameraManager::AddCameraRequest(owner, layer); }
+
+void RemoveCameraRequest(const Engine::Object* owner, int layer) { CameraManager::RemoveCameraRequest(owner, layer); }
 
 }  // namespace Vorlane::UI

@@ -212,3 +212,26 @@ TEST(BackKey, BackFromAViewClosesTheTopOfItsKindOnlyWhenItsLayerIsActive) {
     BackManager::Back(BasePage::GetPage<PageA>());
     EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
 }
+
+#include "../ui_cameras.h"
+
+TEST(Popups, ThePopupCameraDrawsWhileAPopupIsShownAndTheBlockerStandsInFrontOfIt) {
+    ViewWorld w;
+    Engine::Resources::SetJson("DataAssets/Config", {{"_disableCameraWhenAllPopupsClosed", true}});
+    UiTest::TestCamera camera = UiTest::MakeCamera("popup camera", 6, 10, UiTest::Bit(6));
+    w.LoadEverything();
+    EXPECT_FALSE(camera.host->Enabled());
+    BasePopup::Get<PopupA>()->deferred = true;
+    BasePopup::Open<PopupA>();
+    EXPECT_TRUE(camera.host->Enabled());
+    // The opening's blocker is on the popup layer, just past the camera's near plane.
+    auto shown = Engine::FindObjectsOfType<Blocker>(false);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetGameObject()->Layer(), 6);
+    EXPECT_FLOAT_EQ(shown[0]->GetTransform()->Position().z, -10 + camera.host->NearClip() + 1);
+    BasePopup::Get<PopupA>()->FinishOpen();
+    EXPECT_TRUE(Engine::FindObjectsOfType<Blocker>(false).empty());
+    BasePopup::CloseLast();
+    BasePopup::Get<PopupA>()->FinishClose();
+    EXPECT_FALSE(camera.host->Enabled());
+}

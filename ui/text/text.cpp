@@ -380,41 +380,56 @@ void Text::UpdateCharacterInfo() {
     auto skipped = [&](std::size_t i) {
         return Utf16::IsLowSurrogate(_hyphenedText[i]) && i > 0 && Utf16::IsHighSurrogate(_hyphenedText[i - 1]);
     };
-    // Every character is put into the atlas before any glyph is read, one request per size and style,
-    // so that a request that makes the font rebuild its atlas cannot move glyphs already read. Should
-    // the atlas be rebuilt all the same, the glyphs are read again.
+    // A character already in the atlas is read at once; the others are put in first, one request per
+    // size and style, before any of them is read, so that a request that makes the font rebuild its
+    // atlas cannot move glyphs read in between. Should the atlas be rebuilt all the same (it moves
+    // every glyph), everything is read again.
+    struct Group {
+        int size;
+        UI::FontStyle style;
+        std::u32string characters;
+    };
+    std::vector<Group> groups;
+    std::vector<std::size_t> missing;
     for (int pass = 0; pass < 3; ++pass) {
         _busy = true;
         _atlasChanged = false;
-        struct Group {
-            int size;
-            UI::FontStyle style;
-            std::u32string characters;
-        };
-        std::vector<Group> groups;
+        groups.clear();
+        missing.clear();
         for (std::size_t i = 0; i < n; ++i) {
             if (skipped(i)) continue;
-            const int size = GetFontSize(_info[i]);
-            const UI::FontStyle style = _info[i].CharacterInfo.style;
+            TextInfo& record = _info[i];
+            const int size = GetFontSize(record);
+            const UI::FontStyle style = record.CharacterInfo.style;
+            const char32_t character = Utf16::CodePointAt(_hyphenedText, i);
+            GlyphInfo glyph;
+            if (TextFont::GetGlyph(*_font, character, size, style, glyph)) {
+                glyph.size = size;
+                glyph.style = style;
+                record.CharacterInfo = glyph;
+                continue;
+            }
+            missing.push_back(i);
             auto it = std::find_if(groups.begin(), groups.end(),
                                    [&](const Group& g) { return g.size == size && g.style == style; });
             if (it == groups.end()) {
                 groups.push_back({size, style, {}});
                 it = groups.end() - 1;
             }
-            it->characters.push_back(Utf16::CodePointAt(_hyphenedText, i));
+            it->characters.push_back(character);
         }
         for (const Group& g : groups) TextFont::Request(*_font, g.characters, g.size, g.style);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (skipped(i)) continue;
-            TextInfo& record = _info[i];
-            const int size = GetFontSize(record);
-            GlyphInfo glyph;
-            if (TextFont::GetGlyph(*_font, Utf16::CodePointAt(_hyphenedText, i), size, record.CharacterInfo.style,
-                                   glyph)) {
-                glyph.size = size;
-                glyph.style = record.CharacterInfo.style;
-                record.CharacterInfo = glyph;
+        if (!_atlasChanged) {
+            for (std::size_t i : missing) {
+                TextInfo& record = _info[i];
+                const int size = GetFontSize(record);
+                GlyphInfo glyph;
+                if (TextFont::GetGlyph(*_font, Utf16::CodePointAt(_hyphenedText, i), size, record.CharacterInfo.style,
+                                       glyph)) {
+                    glyph.size = size;
+                    glyph.style = record.CharacterInfo.style;
+                    record.CharacterInfo = glyph;
+                }
             }
         }
         _busy = false;

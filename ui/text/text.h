@@ -128,7 +128,7 @@ public:
     float FactorSize() const { return _factorSize; }
     // Where the block's centre sits for the anchor.
     Engine::Vector3 TextOffset();
-    // Widest line and height at the present factor.
+    // Widest line and height as the last layout left them.
     Engine::Vector2 TextSize();
     // Just after the last character of the last line, half a shrunk ascent above its baseline.
     Engine::Vector3 GetTextEndPosition();
@@ -173,6 +173,14 @@ private:
         int first = 0;
         int last = 0;  // inclusive
     };
+    // The font's measures in ems, kept while the font stays.
+    struct FontMetrics {
+        const Engine::Font* font = nullptr;
+        float lineHeight = 0;
+        float ascent = 0;
+        float descent = 0;
+    };
+    const FontMetrics& Metrics() const;
 
     // Text processing and glyphs (text.cpp).
     void ProcessText();
@@ -194,6 +202,7 @@ private:
     void ApplyOffsetDataToTextInfo();
     float Advance(const TextInfo& record, float spacing, int pixelSize, bool last, bool atLineStart) const;
     float MaxWidthLine() const;
+    Engine::Vector3 OffsetFor(Engine::Vector2 size) const;
     float GetMaxFontSizeInLines(int line) const;
     float CalculateCharacterPosition(float baseline, int line, float factor) const;
     float GetTextHeight(std::u16string_view text, float factor);
@@ -241,7 +250,12 @@ private:
     std::vector<TextInfo> _info;
     MarkupResult _parse;
     std::vector<LineRange> _lines;
+    std::vector<float> _lineMaxSize;
+    std::vector<std::uint8_t> _imageFlags;
+    mutable FontMetrics _metrics;
     std::vector<int> _lineBreaks;
+    float _widestLine = 0;
+    float _textHeight = 0;
     float _maxTopPoint = 0;
     float _minBottomPoint = 0;
     std::shared_ptr<Engine::Mesh> _textMesh;

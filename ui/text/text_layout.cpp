@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -22,25 +23,28 @@ int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centr
 int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
 }  // namespace
 
-float Text::FontLineHeight() const {
-    if (!_font) return 0;
-    const int size = TextFont::FontSize(*_font);
-    return size == 0 ? 0.0f : static_cast<float>(TextFont::LineHeight(*_font)) / static_cast<float>(size);
+const Text::FontMetrics& Text::Metrics() const {
+    const Engine::Font* font = _font.get();
+    if (font != _metrics.font) {
+        _metrics = FontMetrics{};
+        _metrics.font = font;
+        if (font) {
+            const int size = TextFont::FontSize(*font);
+            if (size != 0) {
+                const float em = static_cast<float>(size);
+                _metrics.lineHeight = static_cast<float>(TextFont::LineHeight(*font)) / em;
+                _metrics.ascent = static_cast<float>(TextFont::Ascent(*font)) / em;
+                _metrics.descent =
+                    static_cast<float>(TextFont::LineHeight(*font) - TextFont::Ascent(*font)) / em;
+            }
+        }
+    }
+    return _metrics;
 }
 
-float Text::FontAscent() const {
-    if (!_font) return 0;
-    const int size = TextFont::FontSize(*_font);
-    return size == 0 ? 0.0f : static_cast<float>(TextFont::Ascent(*_font)) / static_cast<float>(size);
-}
-
-float Text::FontDescent() const {
-    if (!_font) return 0;
-    const int size = TextFont::FontSize(*_font);
-    return size == 0 ? 0.0f
-                     : static_cast<float>(TextFont::LineHeight(*_font) - TextFont::Ascent(*_font)) /
-                           static_cast<float>(size);
-}
+float Text::FontLineHeight() const { return Metrics().lineHeight; }
+float Text::FontAscent() const { return Metrics().ascent; }
+float Text::FontDescent() const { return Metrics().descent; }
 
 void Text::RebuildTextInfo() {
     UpdateLines();
@@ -49,6 +53,9 @@ void Text::RebuildTextInfo() {
     VerticalScale();
     RedefinePositionCharacters();
     ApplyOffsetDataToTextInfo();
+    // The block's size only changes here; the mesh steps and callers read it many times.
+    _widestLine = MaxWidthLine();
+    _textHeight = GetTextHeight(_hyphenedText, _factorSize);
 }
 
 void Text::UpdateLines() {
@@ -62,6 +69,19 @@ void Text::UpdateLines() {
         }
     }
     if (start < n) _lines.push_back({start, n - 1});
+    _imageFlags.assign(_info.size(), 0);
+    for (std::size_t i = 0; i < _info.size(); ++i) _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
+    // The largest size of each line, used for every baseline of the layout.
+    _lineMaxSize.clear();
+    for (const LineRange& line : _lines) {
+        float m = _scale;
+        for (int i = line.first; i <= line.last && i < static_cast<int>(_info.size()); ++i) {
+            const TextInfo& r = _info[i];
+            if (IsImage(r) || _hyphenedText[i] == u' ') continue;
+            m = std::max(m, r.FontSize);
+        }
+        _lineMaxSize.push_back(m);
+    }
 }
 
 float Text::Advance(const TextInfo& record, float spacing, int pixelSize, bool last, bool atLineStart) const {
@@ -95,14 +115,8 @@ float Text::MaxWidthLine() const {
 }
 
 float Text::GetMaxFontSizeInLines(int line) const {
-    if (line < 0 || line >= static_cast<int>(_lines.size())) return _scale;
-    float m = _scale;
-    for (int i = _lines[line].first; i <= _lines[line].last && i < static_cast<int>(_info.size()); ++i) {
-        const TextInfo& r = _info[i];
-        if (IsImage(r) || _hyphenedText[i] == u' ') continue;
-        m = std::max(m, r.FontSize);
-    }
-    return m;
+    if (line < 0 || line >= static_cast<int>(_lineMaxSize.size())) return _scale;
+    return _lineMaxSize[line];
 }
 
 float Text::CalculateCharacterPosition(float baseline, int line, float factor) const {
@@ -133,17 +147,16 @@ float Text::GetTextHeight(std::u16string_view text, float g) {
         const float m = GetMaxFontSizeInLines(k);
         int chars = 0;
         int images = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            if (text[i] != u'\n') ++chars;
-            if (i < _info.size() && IsImage(_info[i])) ++images;
-        }
+        const std::size_t flagged = std::min(end, _imageFlags.size());
+        for (std::size_t i = start; i < end; ++i) chars += text[i] != u'\n';
+        for (std::size_t i = start; i < flagged; ++i) images += _imageFlags[i];
         if (chars - 2 * images >= 1) {
             textTop = std::max(textTop, y + asc * g * m);
             textBottom = y - desc * g * m;
         }
-        for (std::size_t i = start; i < end && i < _info.size(); ++i) {
+        for (std::size_t i = start; images > 0 && i < flagged; ++i) {
+            if (!_imageFlags[i]) continue;
             const TextInfo& r = _info[i];
-            if (!IsImage(r)) continue;
             const float h = r.QuadData->Size.y;
             const float o = r.QuadData->Offset.y;
             const float s = r.FontSize;
@@ -163,7 +176,7 @@ float Text::GetTextHeight(std::u16string_view text, float g) {
 void Text::LineBreaks() {
     const float bx = _boundary.x;
     const float by = _boundary.y;
-    const float widestBefore = MaxWidthLine();
+    std::optional<float> widestBefore;  // of the text before breaking; needed only to shrink
     _factorSize = 1;
     std::u16string w = _hyphenedText;
     std::vector<std::size_t> breaks;  // where a space became a line feed
@@ -184,7 +197,8 @@ void Text::LineBreaks() {
         if (h > by) {
             // Too tall: shrink and start over, a bounded number of times.
             if (passes >= kMaxShrinkPasses) break;
-            const float m = haveWidths ? widest / _factorSize : widestBefore;
+            if (!haveWidths && !widestBefore) widestBefore = MaxWidthLine();
+            const float m = haveWidths ? widest / _factorSize : *widestBefore;
             float g = m > 0 ? Engine::Mathf::Clamp(bx / m, 0.0f, 1.0f) : 1.0f;
             const float height = GetTextHeight(w, g);
             g *= Engine::Mathf::Clamp(by / height, 0.0f, 1.0f);
@@ -319,14 +333,11 @@ void Text::ApplyOffsetDataToTextInfo() {
     for (TextInfo& r : _info) r.Position.x -= a;
 }
 
-Engine::Vector2 Text::TextSize() {
-    const float w = MaxWidthLine();
-    const float h = GetTextHeight(_hyphenedText, _factorSize);
-    return {w, h};
-}
+Engine::Vector2 Text::TextSize() { return {_widestLine, _textHeight}; }
 
-Engine::Vector3 Text::TextOffset() {
-    const Engine::Vector2 size = TextSize();
+Engine::Vector3 Text::TextOffset() { return OffsetFor(TextSize()); }
+
+Engine::Vector3 Text::OffsetFor(Engine::Vector2 size) const {
     const float bx = _boundary.x;
     const float by = _boundary.y;
     const int column = Column(_textAnchor);
@@ -337,8 +348,8 @@ Engine::Vector3 Text::TextOffset() {
 }
 
 Engine::Vector3 Text::GetTextEndPosition() {
-    const Engine::Vector3 offset = TextOffset();
     const Engine::Vector2 size = TextSize();
+    const Engine::Vector3 offset = OffsetFor(size);
     const Engine::Vector3 base{offset.x + size.x / 2, offset.y + size.y / 2 - _factorSize * _scale * FontAscent() / 2,
                                offset.z};
     if (_lines.empty()) return base;
@@ -376,8 +387,8 @@ void Text::RegenerateMesh() {
     _endVerts.assign(4 * n, Engine::Vector3(0, 0, 0));
     _endUv.assign(4 * n, Engine::Vector2(0, 0));
     _textTris.clear();
-    const Engine::Vector3 offset = TextOffset();
     const Engine::Vector2 size = TextSize();
+    const Engine::Vector3 offset = OffsetFor(size);
     const Engine::Vector3 o = offset + Engine::Vector3(size.x / 2, size.y / 2 - _maxTopPoint, 0);
     std::size_t q = 0;
     for (std::size_t i = 0; i < n; ++i) {

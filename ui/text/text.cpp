@@ -273,6 +273,7 @@ void Text::OnFontTextureRebuilt() {
         _atlasChanged = true;
         return;
     }
+    RefreshMetrics();
     UpdateCharacterInfo();
     SetMesh(true, true);
     RebuildEffects();
@@ -321,6 +322,8 @@ MarkupOptions Text::ParseOptions() const {
 }
 
 void Text::ProcessText() {
+    // Read once per rebuild: a font's measures may change between rebuilds, not during one.
+    RefreshMetrics();
     if (_text.find_first_of("\t\r") != std::string::npos) {
         std::string cleaned;
         cleaned.reserve(_text.size() + 8);
@@ -366,10 +369,8 @@ void Text::ProcessText() {
 }
 
 int Text::GetFontSize(const TextInfo& record) const {
-    if (!TextFont::IsDynamic(*_font)) {
-        const int size = TextFont::FontSize(*_font);
-        if (size != 0) return size;
-    }
+    const FontMetrics& m = Metrics();
+    if (!m.dynamic && m.fontSize != 0) return m.fontSize;
     return record.HasGlyph() ? record.CharacterInfo.size : _quality;
 }
 
@@ -384,13 +385,8 @@ void Text::UpdateCharacterInfo() {
     // size and style, before any of them is read, so that a request that makes the font rebuild its
     // atlas cannot move glyphs read in between. Should the atlas be rebuilt all the same (it moves
     // every glyph), everything is read again.
-    struct Group {
-        int size;
-        UI::FontStyle style;
-        std::u32string characters;
-    };
-    std::vector<Group> groups;
-    std::vector<std::size_t> missing;
+    auto& groups = _glyphRequests;
+    auto& missing = _missingGlyphs;
     for (int pass = 0; pass < 3; ++pass) {
         _busy = true;
         _atlasChanged = false;
@@ -411,14 +407,14 @@ void Text::UpdateCharacterInfo() {
             }
             missing.push_back(i);
             auto it = std::find_if(groups.begin(), groups.end(),
-                                   [&](const Group& g) { return g.size == size && g.style == style; });
+                                   [&](const GlyphRequest& g) { return g.size == size && g.style == style; });
             if (it == groups.end()) {
                 groups.push_back({size, style, {}});
                 it = groups.end() - 1;
             }
             it->characters.push_back(character);
         }
-        for (const Group& g : groups) TextFont::Request(*_font, g.characters, g.size, g.style);
+        for (const GlyphRequest& g : groups) TextFont::Request(*_font, g.characters, g.size, g.style);
         if (!_atlasChanged) {
             for (std::size_t i : missing) {
                 TextInfo& record = _info[i];

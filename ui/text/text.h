@@ -176,11 +176,22 @@ private:
     // The font's measures in ems, kept while the font stays.
     struct FontMetrics {
         const Engine::Font* font = nullptr;
+        int fontSize = 0;
+        bool dynamic = true;
         float lineHeight = 0;
         float ascent = 0;
         float descent = 0;
     };
-    const FontMetrics& Metrics() const;
+    const FontMetrics& Metrics() const {
+        if (_font.get() != _metrics.font) RefreshMetrics();
+        return _metrics;
+    }
+    void RefreshMetrics() const;
+    struct GlyphRequest {
+        int size;
+        UI::FontStyle style;
+        std::u32string characters;
+    };
 
     // Text processing and glyphs (text.cpp).
     void ProcessText();
@@ -252,6 +263,10 @@ private:
     std::vector<LineRange> _lines;
     std::vector<float> _lineMaxSize;
     std::vector<std::uint8_t> _imageFlags;
+    int _imageCount = 0;
+    std::vector<GlyphRequest> _glyphRequests;
+    std::vector<std::size_t> _missingGlyphs;
+    std::vector<int> _pendingImages;
     mutable FontMetrics _metrics;
     std::vector<int> _lineBreaks;
     float _widestLine = 0;
@@ -263,6 +278,8 @@ private:
     std::vector<Engine::Vector2> _endUv;
     std::vector<Engine::Color32> _endCol;
     std::vector<std::uint32_t> _textTris;
+    Engine::Vector3 _vertsMin{0, 0, 0};
+    Engine::Vector3 _vertsMax{0, 0, 0};
     Engine::Ref<Engine::MeshRenderer> _renderer;
     Engine::Ref<Engine::MeshFilter> _meshFilter;
     std::unique_ptr<MeshObject> _shadowObject;

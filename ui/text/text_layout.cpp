@@ -23,13 +23,15 @@ int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centr
 int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
 }  // namespace
 
-const Text::FontMetrics& Text::Metrics() const {
+void Text::RefreshMetrics() const {
     const Engine::Font* font = _font.get();
-    if (font != _metrics.font) {
+    {
         _metrics = FontMetrics{};
         _metrics.font = font;
         if (font) {
             const int size = TextFont::FontSize(*font);
+            _metrics.fontSize = size;
+            _metrics.dynamic = TextFont::IsDynamic(*font);
             if (size != 0) {
                 const float em = static_cast<float>(size);
                 _metrics.lineHeight = static_cast<float>(TextFont::LineHeight(*font)) / em;
@@ -39,7 +41,6 @@ const Text::FontMetrics& Text::Metrics() const {
             }
         }
     }
-    return _metrics;
 }
 
 float Text::FontLineHeight() const { return Metrics().lineHeight; }
@@ -70,7 +71,11 @@ void Text::UpdateLines() {
     }
     if (start < n) _lines.push_back({start, n - 1});
     _imageFlags.assign(_info.size(), 0);
-    for (std::size_t i = 0; i < _info.size(); ++i) _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
+    _imageCount = 0;
+    for (std::size_t i = 0; i < _info.size(); ++i) {
+        _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
+        _imageCount += _imageFlags[i];
+    }
     // The largest size of each line, used for every baseline of the layout.
     _lineMaxSize.clear();
     for (const LineRange& line : _lines) {
@@ -145,11 +150,12 @@ float Text::GetTextHeight(std::u16string_view text, float g) {
         std::size_t end = text.find(u'\n', start);
         end = end == std::u16string_view::npos ? n : end + 1;  // the feed belongs to its line
         const float m = GetMaxFontSizeInLines(k);
-        int chars = 0;
+        // Only the last character of a line can be a feed.
+        const int chars = static_cast<int>(end - start) - (text[end - 1] == u'\n' ? 1 : 0);
         int images = 0;
         const std::size_t flagged = std::min(end, _imageFlags.size());
-        for (std::size_t i = start; i < end; ++i) chars += text[i] != u'\n';
-        for (std::size_t i = start; i < flagged; ++i) images += _imageFlags[i];
+        if (_imageCount > 0)
+            for (std::size_t i = start; i < flagged; ++i) images += _imageFlags[i];
         if (chars - 2 * images >= 1) {
             textTop = std::max(textTop, y + asc * g * m);
             textBottom = y - desc * g * m;
@@ -248,6 +254,7 @@ void Text::LineBreaks() {
         ++i;
     }
 
+    if (breaks.empty()) return;  // nothing moved: the lines stand
     _hyphenedText = std::move(w);
     for (std::size_t j : breaks) {
         if (j >= _info.size()) continue;
@@ -278,7 +285,8 @@ void Text::RedefinePositionCharacters() {
     Engine::Vector3 pen{0, 0, 0};
     int k = 0;
     _lineBreaks.clear();
-    std::vector<int> pending;
+    std::vector<int>& pending = _pendingImages;
+    pending.clear();
     const int n = static_cast<int>(std::min(_hyphenedText.size(), _info.size()));
     for (int i = 0; i < n; ++i) {
         TextInfo& r = _info[i];
@@ -311,10 +319,14 @@ void Text::RedefinePositionCharacters() {
         }
     }
     // First occurrences kept, in order (a run of feeds at the start repeats index 0).
-    std::vector<int> unique;
-    for (int b : _lineBreaks)
-        if (std::find(unique.begin(), unique.end(), b) == unique.end()) unique.push_back(b);
-    _lineBreaks = std::move(unique);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _lineBreaks.size(); ++i) {
+        const int b = _lineBreaks[i];
+        if (std::find(_lineBreaks.begin(), _lineBreaks.begin() + static_cast<std::ptrdiff_t>(kept), b) ==
+            _lineBreaks.begin() + static_cast<std::ptrdiff_t>(kept))
+            _lineBreaks[kept++] = b;
+    }
+    _lineBreaks.resize(kept);
 }
 
 void Text::ApplyOffsetDataToTextInfo() {
@@ -378,7 +390,11 @@ void Text::SetMesh(bool regenerate, bool recolor) {
     _textMesh->SetVertices(_endVerts);
     _textMesh->SetColors32(_endCol);
     _textMesh->SetUv(_endUv);
-    _textMesh->SetTriangles(_textTris, 0);
+    // The bounds of every vertex, gathered while the vertices were made.
+    _textMesh->SetTriangles(_textTris, 0, false);
+    Engine::Bounds bounds;
+    if (!_endVerts.empty()) bounds.SetMinMax(_vertsMin, _vertsMax);
+    _textMesh->SetBounds(bounds);
     MeshFilter()->SetSharedMesh(_textMesh);
 }
 
@@ -386,33 +402,63 @@ void Text::RegenerateMesh() {
     const std::size_t n = std::min(_hyphenedText.size(), _info.size());
     _endVerts.assign(4 * n, Engine::Vector3(0, 0, 0));
     _endUv.assign(4 * n, Engine::Vector2(0, 0));
-    _textTris.clear();
+    _textTris.resize(6 * n);
+    std::size_t triangles = 0;
     const Engine::Vector2 size = TextSize();
     const Engine::Vector3 offset = OffsetFor(size);
     const Engine::Vector3 o = offset + Engine::Vector3(size.x / 2, size.y / 2 - _maxTopPoint, 0);
     std::size_t q = 0;
+    Engine::Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    bool zeroSlots = false;
     for (std::size_t i = 0; i < n; ++i) {
         const TextInfo& r = _info[i];
         if (r.QuadData) {
+            zeroSlots = true;
             if (q >= Quads.size())
                 Quads.push_back(std::make_unique<Quad>(r, GetTransform(), GetGameObject()->Layer(), _isVisible));
             Quads[q]->Rebuild(r, Color(), o);
             ++q;
             continue;
         }
-        if (_hyphenedText[i] == u' ') continue;
+        if (_hyphenedText[i] == u' ') {
+            zeroSlots = true;
+            continue;
+        }
         const std::size_t v = 4 * i;
-        _endVerts[v] = r.TopLeftVert() + o;
-        _endVerts[v + 1] = r.TopRightVert() + o;
-        _endVerts[v + 2] = r.BottomRightVert() + o;
-        _endVerts[v + 3] = r.BottomLeftVert() + o;
-        _endUv[v] = r.CharacterInfo.uvTopLeft;
-        _endUv[v + 1] = r.CharacterInfo.uvTopRight;
-        _endUv[v + 2] = r.CharacterInfo.uvBottomRight;
-        _endUv[v + 3] = r.CharacterInfo.uvBottomLeft;
+        const GlyphInfo& g = r.CharacterInfo;
+        if (g.size != 0) {
+            // The four corners of TextInfo, with the glyph's scale worked out once.
+            const float k = r.Size() / static_cast<float>(g.size);
+            const Engine::Vector3 p = r.Position + o;
+            const float left = p.x + static_cast<float>(g.minX) * k, right = p.x + static_cast<float>(g.maxX) * k;
+            const float top = p.y + static_cast<float>(g.maxY) * k, bottom = p.y + static_cast<float>(g.minY) * k;
+            _endVerts[v] = {left, top, p.z};
+            _endVerts[v + 1] = {right, top, p.z};
+            _endVerts[v + 2] = {right, bottom, p.z};
+            _endVerts[v + 3] = {left, bottom, p.z};
+            lo = glm::min(lo, Engine::Vector3(std::min(left, right), std::min(top, bottom), p.z));
+            hi = glm::max(hi, Engine::Vector3(std::max(left, right), std::max(top, bottom), p.z));
+        } else {
+            _endVerts[v] = _endVerts[v + 1] = _endVerts[v + 2] = _endVerts[v + 3] = o;
+            lo = glm::min(lo, o);
+            hi = glm::max(hi, o);
+        }
+        _endUv[v] = g.uvTopLeft;
+        _endUv[v + 1] = g.uvTopRight;
+        _endUv[v + 2] = g.uvBottomRight;
+        _endUv[v + 3] = g.uvBottomLeft;
         const auto base = static_cast<std::uint32_t>(v);
-        _textTris.insert(_textTris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        std::uint32_t* t = _textTris.data() + triangles;
+        t[0] = base, t[1] = base + 1, t[2] = base + 2, t[3] = base, t[4] = base + 2, t[5] = base + 3;
+        triangles += 6;
     }
+    _textTris.resize(triangles);
+    if (zeroSlots) {
+        lo = glm::min(lo, Engine::Vector3(0, 0, 0));
+        hi = glm::max(hi, Engine::Vector3(0, 0, 0));
+    }
+    _vertsMin = lo;
+    _vertsMax = hi;
     Renderer()->SetEnabled(_isVisible && !_hyphenedText.empty());
     while (Quads.size() > q) {
         if (Quads.back()) Quads.back()->Destroy();

@@ -32,6 +32,8 @@ TEST_F(TextLayout, OneLinePositionsVerticesAndEndFollowTheMetrics) {
     ExpectVec(Vertex(text, 5), {0.7f, 0.6f, 0});    // B top right
     EXPECT_EQ(text->TextMesh()->Triangles(), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     ExpectVec(text->GetTextEndPosition(), {0.7f, -0.2f + 0.4f, 0});
+    ExpectVec(text->TextMesh()->GetBounds().Min(), {-0.7f, -0.2f, 0});
+    ExpectVec(text->TextMesh()->GetBounds().Max(), {0.7f, 0.6f, 0});
 }
 
 TEST_F(TextLayout, AnchorsPutTheBlockAgainstTheBoxEdges) {

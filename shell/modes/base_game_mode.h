@@ -10,10 +10,10 @@
 #include "engine/core/math.h"
 #include "engine/runtime/task.h"
 #include "shell/modes/game_modes.h"
-#include "shell/modes/mode_camera.h"
 
 namespace Engine {
 class Material;
+class SpriteCamera;
 class Texture;
 }  // namespace Engine
 
@@ -53,6 +53,9 @@ public:
 protected:
     // Completes after one frame; the camera stays where it is.
     virtual Engine::Task<> CameraMoveTo(float time);
+    // Tweens the camera over 1.5 s (OutQuint) to the initial pose plus the offsets and the zoom to the
+    // initial zoom minus CameraZoom. Completes at once without a camera.
+    virtual Engine::Task<> CameraMoveFrom();
 
 public:
     // Clears both flags.
@@ -69,8 +72,9 @@ protected:
     // The mode's own wall material, else the one all modes share.
     const std::shared_ptr<Engine::Material>& WallMaterial() const;
     void SetWallMaterial(std::shared_ptr<Engine::Material> material) { _wallMaterial = std::move(material); }
-    // The sprite camera of layer 0, looked up once and again whenever the kept one is gone.
-    std::shared_ptr<ModeCamera> Camera();
+    // The sprite camera of layer 0, looked up once and again whenever the kept one is gone; null when
+    // no UI camera renders layer 0.
+    Engine::SpriteCamera* Camera();
 
     // Makes the texture the wall material's main texture; none changes nothing. Without a material of
     // its own the mode changes the shared one, for every later mode that sets no texture.
@@ -85,7 +89,7 @@ protected:
 
 private:
     std::shared_ptr<Engine::Material> _wallMaterial;
-    std::shared_ptr<ModeCamera> _camera;
+    Engine::Ref<Engine::SpriteCamera> _camera;
     bool _isCompleted = false;
     bool _isDefeat = false;
 };

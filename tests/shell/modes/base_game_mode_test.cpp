@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "core/scenes/scenes.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/sprite_camera.h"
 #include "engine/render/texture.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/test_world.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/modes/base_game_mode.h"
+#include "ui/cameras/ui_camera.h"
 
 namespace {
 
@@ -32,7 +35,13 @@ public:
     Engine::Task<> MoveCamera(float time) { return CameraMoveTo(time); }
     void ShowWall(std::shared_ptr<Engine::Texture> texture) { SetWallTexture(std::move(texture)); }
     const std::shared_ptr<Engine::Material>& Wall() const { return WallMaterial(); }
-    std::shared_ptr<Tablewise::ModeCamera> ItsCamera() { return Camera(); }
+    Engine::SpriteCamera* ItsCamera() { return Camera(); }
+    Engine::Task<> MoveCameraBack() { return CameraMoveFrom(); }
+    void SetInitialPose(Engine::Vector3 position, Engine::Vector3 rotation, float zoom) {
+        _initCameraPosition = position;
+        _initCameraRotation = rotation;
+        _initCameraZoom = zoom;
+    }
     Engine::Vector3 PositionOffset() const { return CameraPositionOffset(); }
     Engine::Vector3 RotationOffset() const { return CameraRotationOffset(); }
     float Zoom() const { return CameraZoom(); }
@@ -110,34 +119,53 @@ TEST(BaseGameModeTest, DefaultsOfTheOverridableOperations) {
     EXPECT_TRUE(move.IsCompletedSuccessfully());
 }
 
-class FakeCamera : public Tablewise::ModeCamera {
-public:
-    bool alive = true;
-    bool IsAlive() const override { return alive; }
-    Engine::Transform* GetTransform() const override { return nullptr; }
-    Engine::Camera* EngineCamera() const override { return nullptr; }
-    float ZoomFactor() const override { return 1; }
-    void SetZoomFactor(float) override {}
-};
+// A gameplay camera on layer 0: engine camera, sprite camera and UI camera on one object.
+Engine::SpriteCamera* MakeGameplayCamera() {
+    auto* go = Engine::GameObject::Create("GameplayCamera");
+    go->GetTransform()->SetLocalPosition({0, 0, -10});
+    auto* host = go->AddComponent<Engine::Camera>();
+    host->SetOrthographic(true);
+    host->SetCullingMask(1u << 0);
+    auto* sprite = go->AddComponent<Engine::SpriteCamera>();
+    go->AddComponent<Vorlane::UI::UICamera>();
+    return sprite;
+}
 
-TEST(BaseGameModeTest, CameraIsAskedOnceAndAgainWhenGone) {
+TEST(BaseGameModeTest, CameraIsTheSpriteCameraOfLayerZeroAskedAgainWhenGone) {
     Engine::Testing::TestWorld world;
-    int asked = 0;
-    std::vector<std::pair<int, bool>> questions;
-    auto first = std::make_shared<FakeCamera>();
-    auto second = std::make_shared<FakeCamera>();
-    Tablewise::ModeCameras::SetSpriteCameraFinder([&](int layer, bool useObjectLayer) {
-        questions.emplace_back(layer, useObjectLayer);
-        return ++asked == 1 ? std::shared_ptr<Tablewise::ModeCamera>(first) : second;
-    });
     RecordingMode* mode = MakeMode();
+    EXPECT_EQ(mode->ItsCamera(), nullptr);
+    Engine::SpriteCamera* first = MakeGameplayCamera();
     EXPECT_EQ(mode->ItsCamera(), first);
-    EXPECT_EQ(mode->ItsCamera(), first);
-    EXPECT_EQ(asked, 1);
-    first->alive = false;
+    Engine::DestroyImmediate(first->GetGameObject());
+    EXPECT_EQ(mode->ItsCamera(), nullptr);
+    Engine::SpriteCamera* second = MakeGameplayCamera();
     EXPECT_EQ(mode->ItsCamera(), second);
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(questions, (std::vector<std::pair<int, bool>>{{0, false}, {0, false}}));
+}
+
+TEST(BaseGameModeTest, CameraMoveFromTweensBackToTheInitialPose) {
+    Engine::Testing::TestWorld world;
+    RecordingMode* mode = MakeMode();
+    EXPECT_TRUE(mode->MoveCameraBack().IsCompletedSuccessfully());  // no camera: nothing to move
+
+    Engine::SpriteCamera* camera = MakeGameplayCamera();
+    camera->SetZoomFactor(3.0f);
+    mode->SetInitialPose({1, 2, -8}, {0, 30, 0}, 2.5f);
+    auto move = mode->MoveCameraBack();
+    world.RunSeconds(0.75);
+    EXPECT_FALSE(move.IsCompleted());
+    // OutQuint: well past half of the way at half of the time.
+    EXPECT_GT(camera->GetTransform()->LocalPosition().x, 0.8f);
+    world.RunSeconds(0.8);
+    ASSERT_TRUE(move.IsCompletedSuccessfully());
+    const Engine::Vector3 position = camera->GetTransform()->LocalPosition();
+    EXPECT_NEAR(position.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(position.y, 2.0f + 1.65f, 1e-4f);
+    EXPECT_NEAR(position.z, -8.0f, 1e-4f);
+    const Engine::Vector3 angles = camera->GetTransform()->LocalEulerAngles();
+    EXPECT_NEAR(angles.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(angles.y, 30.0f, 1e-3f);
+    EXPECT_NEAR(camera->ZoomFactor(), 2.5f - 1.0f, 1e-5f);  // the initial zoom minus CameraZoom
 }
 
 TEST(BaseGameModeTest, AModeWithoutItsOwnWallChangesTheSharedOne) {

@@ -22,8 +22,9 @@ bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::str
     std::filesystem::path target(path);
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmp =
-        (dir / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    // One fixed name per target, so a write killed half-way leaves nothing that piles up: the next
+    // write truncates it.
+    std::string tmp = (dir / ("." + target.filename().string() + ".tmp")).string();
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail(error, "open " + tmp);
     size_t done = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/demo_scene.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -84,7 +85,7 @@ int RunDesktop(const Options& options) {
     // Headless, the screen keeps the window's default shape, so the game lays out the same.
     if (!window) Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
 
-    Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) {});
+    Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) { Demo::Build(); });
     Engine::Boot();
     Engine::Time::SetTargetFrameRate(60);
 

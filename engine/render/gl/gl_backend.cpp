@@ -13,12 +13,14 @@
 #include "engine/platform/screen.h"
 #include "engine/render/gl/gl_objects.h"
 #include "engine/render/gl/gl_shaders.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 
@@ -415,9 +417,64 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             for (size_t i = 0; i < g.vertices.size(); ++i)
                 vertices.push_back(MakeVertex(g.vertices[i], Vector3(0, 0, -1),
                                               i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0), tint));
+            SpriteMaskInteraction interaction = spriteRenderer->MaskInteraction();
+            if (interaction != SpriteMaskInteraction::None) {
+                // The stencil holds the union of the masks that act on this sprite.
+                glEnable(GL_STENCIL_TEST);
+                glStencilMask(0xFF);
+                glClear(GL_STENCIL_BUFFER_BIT);
+                glStencilFunc(GL_ALWAYS, 1, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                for (const DrawItem& other : draws) {
+                    auto* mask = dynamic_cast<SpriteMask*>(other.renderer);
+                    if (!mask || !mask->Affects(*spriteRenderer)) continue;
+                    const Sprite& shape = *mask->GetSprite();
+                    Look cut;
+                    cut.texture = shape.GetTexture().get();
+                    cut.vertexColors = false;
+                    apply(cut, mask->GetTransform()->LocalToWorldMatrix());
+                    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                    glDepthMask(GL_FALSE);
+                    glDisable(GL_DEPTH_TEST);
+                    GLProgram& program = s.programs.Get(GLProgramKind::Color);
+                    glUniform1f(program.Uniform("uAlphaCutoff"), mask->AlphaCutoff());
+                    std::vector<GLVertex> maskVertices;
+                    for (size_t i = 0; i < shape.Vertices().size(); ++i)
+                        maskVertices.push_back(MakeVertex(Vector3(shape.Vertices()[i], 0), Vector3(0, 0, -1),
+                                                          shape.Uv()[i], Color32(255, 255, 255, 255)));
+                    std::vector<std::uint32_t> maskIndices(shape.Triangles().begin(),
+                                                           shape.Triangles().end());
+                    stream(maskVertices, maskIndices, GL_TRIANGLES);
+                    glUniform1f(program.Uniform("uAlphaCutoff"), -1.0f);
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    glEnable(GL_DEPTH_TEST);
+                }
+                glStencilMask(0);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                glStencilFunc(
+                    interaction == SpriteMaskInteraction::VisibleInsideMask ? GL_EQUAL : GL_NOTEQUAL, 1,
+                    0xFF);
+            }
             apply(look, model);
             stream(vertices, g.triangles, GL_TRIANGLES);
+            if (interaction != SpriteMaskInteraction::None) {
+                glDisable(GL_STENCIL_TEST);
+                glStencilMask(0xFF);
+            }
+        } else if (auto* strip = dynamic_cast<StripRenderer*>(renderer)) {
+            // Built in world space, facing the view.
+            LineGeometry g = strip->BuildGeometry(view.forward);
+            Look look = s.LookOf(*renderer, item.material);
+            std::vector<GLVertex> vertices;
+            vertices.reserve(g.vertices.size());
+            for (size_t i = 0; i < g.vertices.size(); ++i)
+                vertices.push_back(
+                    MakeVertex(g.vertices[i], Vector3(0, 0, 0), i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0),
+                               Color32::From(i < g.colors.size() ? g.colors[i] : Color(1, 1, 1, 1))));
+            apply(look, Matrix4(1.0f));
+            stream(vertices, g.triangles, GL_TRIANGLES);
         }
+        // Sprite masks draw only into the stencil of the sprites they act on.
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

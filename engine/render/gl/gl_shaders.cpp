@@ -32,10 +32,12 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform float uUseTexture;
 uniform float uUseVertexColor;
+uniform float uAlphaCutoff;  // sprite masks keep only what is above it
 out vec4 outColor;
 void main() {
     vec4 c = uColor * mix(vec4(1.0), vColor, uUseVertexColor);
     outColor = c * mix(vec4(1.0), texture(uTexture, vUv), uUseTexture);
+    if (outColor.a <= uAlphaCutoff) discard;
 }
 )";
 
@@ -92,6 +94,7 @@ GLPrograms::GLPrograms() {
     for (auto& program : _programs) {
         program->Use();
         glUniform1i(program->Uniform("uTexture"), 0);
+        glUniform1f(program->Uniform("uAlphaCutoff"), -1.0f);
     }
     glUseProgram(0);
 }

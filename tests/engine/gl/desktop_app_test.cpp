@@ -53,6 +53,8 @@ TEST_F(DesktopAppTest, RunsHeadlessWithoutADisplayAndWritesABlankScreenshot) {
     ASSERT_TRUE(image) << run.output;
     EXPECT_EQ(image->Width(), 540);
     EXPECT_EQ(image->Height(), 1170);
+    // Nothing is drawn headless: transparent black throughout.
+    EXPECT_EQ(image->GetPixel32(100, 545), Engine::Color32(0, 0, 0, 0));
 }
 
 TEST_F(DesktopAppTest, HeadlessWhenAskedEvenWithADisplay) {
@@ -110,7 +112,14 @@ TEST_F(DesktopAppTest, WindowedScreenshotUnderAVirtualDisplay) {
     ASSERT_TRUE(image) << run.output;
     EXPECT_EQ(image->Width(), 540);
     EXPECT_EQ(image->Height(), 1170);
-    EXPECT_EQ(image->GetPixel32(270, 585), Engine::Color32(0, 0, 0, 255));
+    // The engine scene: its background, and the tomato's centre (world -1.7, -0.4). The driver rounds
+    // colours to 8 bits where the engine truncates: one step apart at most.
+    auto near = [](Engine::Color32 a, Engine::Color c) {
+        Engine::Color32 b = Engine::Color32::From(c);
+        return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 && a.a == 255;
+    };
+    EXPECT_TRUE(near(image->GetPixel32(20, 20), Engine::Color(0.10f, 0.13f, 0.18f, 1.0f)));
+    EXPECT_TRUE(near(image->GetPixel32(100, 545), Engine::Color(0.92f, 0.26f, 0.21f, 1.0f)));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include "engine/gl/gl_fixture.h"
 #include "engine/gl/gl_scene.h"
+#include "engine/render/freetype_font.h"
 #include "engine/render/graphics.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/shader.h"
+#include "engine/render/sprite_mask.h"
 
 namespace {
 
@@ -290,6 +293,112 @@ TEST_F(GLRenderTest, PropertyBlocksOverrideAndUnknownShadersFallBackWithAWarning
     EXPECT_TRUE(Near(Pixel(pb.x, pb.y), Red));
     EXPECT_TRUE(Near(Pixel(pc.x, pc.y), Green));
     EXPECT_EQ(world.Log().Count("no shader \"Custom/Glow\""), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Testing;
+using GLDrawTest = Engine::Testing::GLWindowTest;
+
+TEST_F(GLDrawTest, SpriteMasksShowSpritesInsideOrOutsideThem) {
+    MakeCamera(Background.ToColor());
+    // A mask over the left half of two overlapping two-unit squares.
+    GameObject* maskObject = GameObject::Create("Mask");
+    maskObject->GetTransform()->SetPosition(Vector3(-0.5f, 0, 0));
+    auto* mask = maskObject->AddComponent<SpriteMask>();
+    mask->SetSprite(Sprite::Create(SolidTexture(100, 200, White)));
+    auto square = Sprite::Create(SolidTexture(200, 200, White));
+    auto* inside = MakeSprite("Inside", square, Vector3(0, 0, 0), Red.ToColor());
+    auto* outside = MakeSprite("Outside", square, Vector3(0, 0, 1), Green.ToColor());
+    inside->SetMaskInteraction(SpriteMaskInteraction::VisibleInsideMask);
+    outside->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
+    MakeSprite("Plain", Sprite::Create(SolidTexture(50, 50, White)), Vector3(-1.8f, 4.5f, 0), Blue.ToColor());
+    world.RunFrame();
+
+    Vector2Int left = PixelOf(-0.5f, 0), right = PixelOf(0.5f, 0), p = PixelOf(-1.8f, 4.5f);
+    // Left: under the mask the inside sprite shows; right: only the outside sprite shows.
+    EXPECT_TRUE(Near(Pixel(left.x, left.y), Red));
+    EXPECT_TRUE(Near(Pixel(right.x, right.y), Green));
+    // Sprites that ignore masks are drawn as they are, and the mask itself is never seen.
+    EXPECT_TRUE(Near(Pixel(p.x, p.y), Blue));
+    EXPECT_TRUE(Near(Pixel(PixelOf(-0.5f, 1.5f).x, PixelOf(-0.5f, 1.5f).y), Background));
+
+    // A mask with a custom range acts only on sorting orders after its back, up to its front.
+    mask->SetIsCustomRange(true);
+    mask->SetBackSortingOrder(0);
+    mask->SetFrontSortingOrder(5);
+    inside->SetSortingOrder(6);
+    world.RunFrame();
+    // Order 6 is past the front: no mask acts on either sprite, so only the outside one shows.
+    EXPECT_TRUE(Near(Pixel(left.x, left.y), Green));
+    inside->SetSortingOrder(3);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(left.x, left.y), Red));
+}
+
+TEST_F(GLDrawTest, LinesAndTrailsDrawTheirStripWithTheirColours) {
+    MakeCamera(Background.ToColor());
+    GameObject* lineObject = GameObject::Create("Line");
+    auto* line = lineObject->AddComponent<LineRenderer>();
+    line->SetPositions({Vector3(-2, 3, 0), Vector3(2, 3, 0)});
+    line->SetStartWidth(0.4f);
+    line->SetEndWidth(0.4f);
+    line->SetStartColor(Red.ToColor());
+    line->SetEndColor(Blue.ToColor());
+
+    GameObject* mover = GameObject::Create("Mover");
+    mover->GetTransform()->SetPosition(Vector3(-2, -3, 0));
+    auto* trail = mover->AddComponent<TrailRenderer>();
+    trail->SetStartWidth(0.3f);
+    trail->SetEndWidth(0.3f);
+    trail->SetStartColor(Green.ToColor());
+    trail->SetEndColor(Green.ToColor());
+    trail->SetMinVertexDistance(0.05f);
+    for (int i = 0; i <= 20; ++i) {
+        mover->GetTransform()->SetPosition(Vector3(-2 + i * 0.2f, -3, 0));
+        world.RunFrame();
+    }
+
+    Vector2Int start = PixelOf(-1.9f, 3), end = PixelOf(1.9f, 3), mid = PixelOf(0, 3);
+    EXPECT_TRUE(Near(Pixel(start.x, start.y), Red, 8));
+    EXPECT_TRUE(Near(Pixel(end.x, end.y), Blue, 8));
+    EXPECT_TRUE(Near(Pixel(mid.x, mid.y), Color32(128, 0, 128), 3));
+    EXPECT_TRUE(Near(Pixel(mid.x, mid.y + 15), Color32(128, 0, 128), 3));  // 0.4 wide: 20 pixels each side
+    EXPECT_TRUE(Near(Pixel(mid.x, mid.y + 25), Background));
+
+    Vector2Int along = PixelOf(0, -3);
+    EXPECT_TRUE(Near(Pixel(along.x, along.y), Green));
+    EXPECT_TRUE(Near(Pixel(along.x, along.y + 25), Background));
+}
+
+TEST_F(GLDrawTest, TextGlyphsCoverWhereTheTextStands) {
+    auto font = FreeTypeFont::Default();
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed (Debian package fonts-dejavu-core).";
+    MakeCamera(Background.ToColor());
+    Rect box = MakeTextLine(*font, "Tablewise", 64, Vector3(-1.5f, 0, 0), Color(1, 1, 0, 1));
+    world.RunFrame();
+    ASSERT_GT(box.width, 150);
+    ASSERT_GT(box.height, 30);
+
+    auto pixels = backend->ReadScreen(static_cast<int>(box.x), static_cast<int>(box.y),
+                                      static_cast<int>(box.width), static_cast<int>(box.height));
+    int inked = 0, full = 0;
+    for (Color32 p : pixels) {
+        if (!(p == Background)) ++inked;
+        if (Near(p, Color32(255, 255, 0), 2)) ++full;
+        // Glyph edges blend towards the background; nothing else appears.
+        EXPECT_LE(p.b, Background.b + 1);
+    }
+    // Letters fill part of their box, never all of it.
+    EXPECT_GT(inked, static_cast<int>(pixels.size() / 6)) << inked << " of " << pixels.size();
+    EXPECT_LT(inked, static_cast<int>(pixels.size() * 5 / 6));
+    EXPECT_GT(full, static_cast<int>(pixels.size() / 10));
+    // Nothing outside the glyphs' box.
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(box.x) - 6, static_cast<int>(box.Center().y)), Background));
+    EXPECT_TRUE(Near(Pixel(static_cast<int>(box.Center().x), static_cast<int>(box.YMax()) + 6), Background));
 }
 
 }  // namespace

@@ -73,3 +73,50 @@ inline MeshRenderer* MakeMesh(const char* name, std::shared_ptr<Mesh> mesh, Vect
 }
 
 }  // namespace Engine::Testing
+
+#include "engine/render/font.h"
+#include "engine/render/shader.h"
+
+namespace Engine::Testing {
+
+// One line of text as glyph quads on the font's atlas, drawn with the text shader; the pen starts at
+// `origin` on the baseline, one world unit per 100 pixels. Returns the box the glyphs cover.
+inline Rect MakeTextLine(Font& font, const std::string& text, int size, Vector3 origin, Color color) {
+    std::u32string chars = Utf8ToUtf32(text);
+    font.RequestCharacters(chars, size);
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uvs;
+    std::vector<std::uint32_t> triangles;
+    float pen = 0, minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (char32_t c : chars) {
+        GlyphInfo g;
+        if (!font.GetCharacterInfo(c, g, size)) continue;
+        if (g.glyphWidth > 0 && g.glyphHeight > 0) {
+            auto n = static_cast<std::uint32_t>(vertices.size());
+            float x0 = pen + g.minX, x1 = pen + g.maxX;
+            vertices.insert(vertices.end(), {{x0 / 100, g.maxY / 100.0f, 0},
+                                             {x1 / 100, g.maxY / 100.0f, 0},
+                                             {x1 / 100, g.minY / 100.0f, 0},
+                                             {x0 / 100, g.minY / 100.0f, 0}});
+            uvs.insert(uvs.end(), {g.uvTopLeft, g.uvTopRight, g.uvBottomRight, g.uvBottomLeft});
+            triangles.insert(triangles.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
+            minX = std::min(minX, x0);
+            maxX = std::max(maxX, x1);
+            minY = std::min(minY, static_cast<float>(g.minY));
+            maxY = std::max(maxY, static_cast<float>(g.maxY));
+        }
+        pen += g.advance;
+    }
+    auto mesh = Mesh::Create("Text");
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUv(std::move(uvs));
+    mesh->SetTriangles(std::move(triangles));
+    auto material = Material::Create(ShaderName::Text);
+    material->SetRenderQueue(3000);
+    material->SetMainTexture(font.Atlas());
+    material->SetColor(color);
+    MakeMesh("Text", mesh, origin, material);
+    return Rect(origin.x * 100 + minX + 270, origin.y * 100 + minY + 585, maxX - minX, maxY - minY);
+}
+
+}  // namespace Engine::Testing

@@ -1,7 +1,7 @@
 #pragma once
 // The small engine scene the app shows until the game's start-up exists: a lit mesh, a few sprites,
-// text lines in DejaVu and a button that reacts to the pointer. Kept in a header so that the window
-// tests drive this very scene.
+// text lines in DejaVu, a particle burst and a button that reacts to the pointer. Kept in a header so that
+// the window tests drive this very scene.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -36,6 +37,7 @@ inline const Vector3 MeshAt{0, 2.2f, 0};
 inline const Vector3 TomatoAt{-1.7f, -0.4f, 0};
 inline const Vector3 ButtonAt{0, -3.0f, 0};
 inline const Vector3 TitleAt{0, 4.6f, 0};
+inline const Vector3 BurstAt{0, -1.7f, -0.5f};
 inline const Color Orange{1.0f, 0.55f, 0.1f, 1.0f};
 inline const Color Tomato{0.92f, 0.26f, 0.21f, 1.0f};
 
@@ -246,6 +248,7 @@ struct Scene {
     Camera* camera = nullptr;
     MeshRenderer* mesh = nullptr;
     SpriteRenderer* tomato = nullptr;
+    ParticleSystem* burst = nullptr;
     PushButton* button = nullptr;
     TextLine* title = nullptr;
     TextLine* label = nullptr;

@@ -92,6 +92,7 @@ int RunDesktop(const Options& options) {
     using Clock = std::chrono::steady_clock;
     int frames = options.frames.value_or(window ? 0 : HeadlessFrames);
     auto last = Clock::now();
+    bool presentFailed = false;
     for (int i = 0; frames == 0 || i < frames; ++i) {
         double delta = 1.0 / 60.0;
         if (window) {
@@ -103,7 +104,13 @@ int RunDesktop(const Options& options) {
         }
         Engine::FrameLoop::RunFrame(delta);
         if (window) {
-            display.backend->Present(window->PixelWidth(), window->PixelHeight());
+            try {
+                display.backend->Present(window->PixelWidth(), window->PixelHeight());
+            } catch (const std::exception& error) {
+                if (!presentFailed)
+                    Engine::Log::Error(Engine::Format("Showing the frame failed: {0}", error.what()));
+                presentFailed = true;
+            }
             window->SwapBuffers();
             // Swaps do not wait for the display everywhere (a virtual one never does).
             int fps = Engine::Time::TargetFrameRate();

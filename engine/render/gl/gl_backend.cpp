@@ -17,6 +17,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
@@ -244,17 +245,20 @@ struct GLBackend::State {
         if (material) {
             Vector2 scale = material->MainTextureScale(), offset = material->MainTextureOffset();
             look.textureTransform = Vector4(scale.x, scale.y, offset.x, offset.y);
-            look.transparent = material->RenderQueue() > 2500;
             const std::string& shader = material->ShaderName();
+            // Glyphs, sprites, particles, strips and canvas graphics are cut out by their alpha in
+            // any queue; other shaders blend only in the transparent queues.
+            bool blended = shader == ShaderName::Text || shader == ShaderName::Sprite ||
+                           shader == ShaderName::Particle || shader == ShaderName::Line ||
+                           shader == ShaderName::Canvas;
+            look.transparent = blended || material->RenderQueue() > 2500;
             if (shader == ShaderName::Unlit || shader == ShaderName::UnlitTexture) {
                 look.vertexColors = false;
             } else if (shader == ShaderName::Text) {
                 look.program = GLProgramKind::Text;
             } else if (shader == LitShaderName) {
                 look.program = GLProgramKind::Lit;
-            } else if (shader != ShaderName::VertexColor && shader != ShaderName::Sprite &&
-                       shader != ShaderName::Particle && shader != ShaderName::Line &&
-                       shader != ShaderName::Canvas) {
+            } else if (shader != ShaderName::VertexColor && !blended) {
                 if (warnedShaders.insert(shader).second)
                     Log::Warning(Format(
                         "The OpenGL backend has no shader \"{0}\"; it draws it vertex-coloured.", shader));
@@ -464,6 +468,21 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
         } else if (auto* strip = dynamic_cast<StripRenderer*>(renderer)) {
             // Built in world space, facing the view.
             LineGeometry g = strip->BuildGeometry(view.forward);
+            Look look = s.LookOf(*renderer, item.material);
+            std::vector<GLVertex> vertices;
+            vertices.reserve(g.vertices.size());
+            for (size_t i = 0; i < g.vertices.size(); ++i)
+                vertices.push_back(
+                    MakeVertex(g.vertices[i], Vector3(0, 0, 0), i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0),
+                               Color32::From(i < g.colors.size() ? g.colors[i] : Color(1, 1, 1, 1))));
+            apply(look, Matrix4(1.0f));
+            stream(vertices, g.triangles, GL_TRIANGLES);
+        } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
+            // Billboards: quads in world space along the view's right and up.
+            const Matrix4& v = view.worldToView;
+            Vector3 right = glm::normalize(Vector3(v[0][0], v[1][0], v[2][0]));
+            Vector3 up = glm::normalize(Vector3(v[0][1], v[1][1], v[2][1]));
+            ParticleGeometry g = particles->BuildGeometry(right, up);
             Look look = s.LookOf(*renderer, item.material);
             std::vector<GLVertex> vertices;
             vertices.reserve(g.vertices.size());

@@ -138,6 +138,15 @@ void GLFramebuffer::Resize(int width, int height) {
         throw GLError(Format("An off-screen framebuffer of {0} by {1} is incomplete (0x{2}).", width, height,
                              static_cast<unsigned>(status)));
     }
+    // New storage reads as transparent black until something is drawn into it.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     CheckGL("GLFramebuffer::Resize");
 }
 

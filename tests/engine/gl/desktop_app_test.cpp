@@ -105,6 +105,7 @@ TEST_F(DesktopAppTest, WindowedScreenshotUnderAVirtualDisplay) {
     auto run = RunProgram(program, {"--window", "--frames", "3", "--screenshot", png},
                           {{"DISPLAY", Engine::Testing::VirtualDisplay::Name()},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                           {"LP_NUM_THREADS", "0"},
                            {"SDL_VIDEODRIVER", "x11"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("in a window"), std::string::npos) << run.output;

@@ -8,6 +8,7 @@
 #include "engine/render/freetype_font.h"
 #include "engine/render/graphics.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprite_mask.h"
 
@@ -399,6 +400,77 @@ TEST_F(GLDrawTest, TextGlyphsCoverWhereTheTextStands) {
     // Nothing outside the glyphs' box.
     EXPECT_TRUE(Near(Pixel(static_cast<int>(box.x) - 6, static_cast<int>(box.Center().y)), Background));
     EXPECT_TRUE(Near(Pixel(static_cast<int>(box.Center().x), static_cast<int>(box.YMax()) + 6), Background));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Testing;
+using GLParticleTest = Engine::Testing::GLWindowTest;
+
+ParticleSystem* MakeStillParticles(Vector3 at, Color color, float size) {
+    GameObject* go = GameObject::Create("Particles");
+    go->GetTransform()->SetPosition(at);
+    auto* system = go->AddComponent<ParticleSystem>();
+    system->Main().playOnEnable = false;
+    system->Main().startSpeed = MinMaxCurve(0.0f);
+    system->Main().startSize = MinMaxCurve(size);
+    system->Main().startColor = MinMaxGradient(color);
+    system->Main().simulationSpace = ParticleSimulationSpace::World;
+    system->Shape().shapeType = ParticleShapeType::Point;
+    system->SetRandomSeed(7);
+    return system;
+}
+
+TEST_F(GLParticleTest, ParticlesAreBillboardsFacingTheCamera) {
+    MakeCamera(Background.ToColor());
+    ParticleSystem* system = MakeStillParticles(Vector3(1, 1, 0), Color(1, 0.5f, 0, 1), 0.5f);
+    system->Emit(1);
+    world.RunFrame();
+    ASSERT_EQ(system->ParticleCount(), 1);
+    Vector2Int p = PixelOf(1, 1);
+    EXPECT_TRUE(Near(Pixel(p.x, p.y), Color32(255, 127, 0), 2));
+    EXPECT_TRUE(Near(Pixel(p.x + 20, p.y + 20), Color32(255, 127, 0), 2));  // half of 0.5 units is 25 pixels
+    EXPECT_TRUE(Near(Pixel(p.x + 30, p.y), Background));
+
+    // Seen from the side, a quad in the x-y plane would be edge-on; a billboard still faces the view.
+    Camera* side = Camera::Main();
+    side->GetTransform()->SetPosition(Vector3(11, 1, 0));
+    side->GetTransform()->SetEulerAngles(Vector3(0, -90, 0));
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(270, 585), Color32(255, 127, 0), 2));
+    EXPECT_TRUE(Near(Pixel(270 + 20, 585 - 20), Color32(255, 127, 0), 2));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Testing;
+using GLPerspectiveTest = Engine::Testing::GLWindowTest;
+
+TEST_F(GLPerspectiveTest, PerspectiveCamerasShrinkWithDistanceAndTheNearestOpaqueSurfaceWins) {
+    Camera* camera = MakeCamera(Background.ToColor());
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(60);
+    // 10 units away, 60 degrees show 11.547 units over 1170 pixels: 101.3 pixels a unit.
+    MakeMesh("Far", QuadMesh(1.0f, {Green, Green, Green, Green}), Vector3(0, 0, 0));
+    // Half the size at half the distance covers the far quad exactly. Opaque draws go front to back, so
+    // only the depth test keeps the far quad, drawn second, from covering the near one.
+    MakeMesh("Near", QuadMesh(0.5f, {Red, Red, Red, Red}), Vector3(0, 0, -5));
+    MakeMesh("Behind", QuadMesh(1.0f, {Blue, Blue, Blue, Blue}), Vector3(0, 3, 10));
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(270, 585), Red));
+    // Both are about 101 pixels wide.
+    EXPECT_TRUE(Near(Pixel(270 + 45, 585), Red));
+    EXPECT_TRUE(Near(Pixel(270 + 56, 585), Background));
+    // Twice as far away, the same size looks half as large: 3 units up at 20 away is 152 pixels up.
+    EXPECT_TRUE(Near(Pixel(270, 585 + 152), Blue));
+    EXPECT_TRUE(Near(Pixel(270 + 20, 585 + 152), Blue));
+    EXPECT_TRUE(Near(Pixel(270 + 30, 585 + 152), Background));
 }
 
 }  // namespace

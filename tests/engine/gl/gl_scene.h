@@ -111,8 +111,8 @@ inline Rect MakeTextLine(Font& font, const std::string& text, int size, Vector3 
     mesh->SetVertices(std::move(vertices));
     mesh->SetUv(std::move(uvs));
     mesh->SetTriangles(std::move(triangles));
+    // In the opaque queue on purpose: glyphs blend by their coverage whatever the queue.
     auto material = Material::Create(ShaderName::Text);
-    material->SetRenderQueue(3000);
     material->SetMainTexture(font.Atlas());
     material->SetColor(color);
     MakeMesh("Text", mesh, origin, material);

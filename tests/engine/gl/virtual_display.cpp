@@ -137,6 +137,9 @@ bool VirtualDisplay::Start() {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // The software rasteriser draws on the calling thread: no worker threads are left running
+        // when the leak checker stops the process at exit.
+        setenv("LP_NUM_THREADS", "0", 0);
     }
     return s.running;
 }

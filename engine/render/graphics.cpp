@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/engine_reset.h"
@@ -262,8 +263,13 @@ void NullBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& 
 }
 
 void NullBackend::DrawOverlays(const std::vector<Canvas*>& canvases) {
-    _overlayCanvases = static_cast<int>(canvases.size());
+    _overlayCanvases = 0;
     _overlayGraphics = 0;
+    for (Canvas* c : canvases) {
+        if (!c->IsActiveAndEnabled() || c->RenderMode() != CanvasRenderMode::ScreenSpaceOverlay) continue;
+        ++_overlayCanvases;
+        _overlayGraphics += static_cast<int>(c->BuildDrawList().size());
+    }
 }
 
 void NullBackend::ReadPixels(RenderTexture* source, Rect sourceRect, Texture2D& destination, int destX,

@@ -63,7 +63,8 @@ public:
     virtual std::string Name() const = 0;
     // Draws one view; `draws` is its sorted draw list (Graphics::CollectDraws).
     virtual void DrawView(const RenderView& view, const std::vector<DrawItem>& draws) = 0;
-    // Screen-space canvases, after every camera of the frame.
+    // The canvases, after every camera of the frame: the backend draws the overlay ones (and may draw
+    // camera-space ones here, over their camera's view). Canvas::BuildDrawList gives their geometry.
     virtual void DrawOverlays(const std::vector<Canvas*>& canvases) = 0;
     // Copies `source` pixels of a render target (null: the screen) into `destination` at (destX, destY).
     virtual void ReadPixels(RenderTexture* source, Rect sourceRect, Texture2D& destination, int destX,
@@ -101,7 +102,7 @@ public:
     // Views drawn since the backend was made (the last 64 are kept).
     long long ViewCount() const { return _viewCount; }
     const std::vector<ViewRecord>& RecentViews() const { return _views; }
-    // Canvases drawn by the last overlay pass, and their graphic count.
+    // Overlay canvases drawn by the last overlay pass, and their graphic count.
     int LastOverlayCanvasCount() const { return _overlayCanvases; }
     int LastOverlayGraphicCount() const { return _overlayGraphics; }
 

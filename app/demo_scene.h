@@ -298,6 +298,33 @@ inline Scene Build() {
     stripes->SetDrawMode(SpriteDrawMode::Tiled);
     stripes->SetSize(Vector2(1.0f, 1.0f));
 
+    // Sparks every 1.2 seconds, fading out as they fall.
+    GameObject* sparks = GameObject::Create("Sparks");
+    sparks->GetTransform()->SetPosition(BurstAt);
+    scene.burst = sparks->AddComponent<ParticleSystem>();
+    auto& main = scene.burst->Main();
+    main.duration = 1.2f;
+    main.loop = true;
+    main.startLifetime = MinMaxCurve::Between(0.6f, 0.9f);
+    main.startSpeed = MinMaxCurve::Between(0.8f, 1.5f);
+    main.startSize = MinMaxCurve::Between(0.08f, 0.16f);
+    main.startColor = MinMaxGradient::Between(Color(1, 0.85f, 0.3f, 1), Color(1, 0.45f, 0.15f, 1));
+    main.gravityModifier = MinMaxCurve(0.15f);
+    main.simulationSpace = ParticleSimulationSpace::World;
+    scene.burst->Emission().rateOverTime = MinMaxCurve(0.0f);
+    scene.burst->Emission().bursts = {ParticleBurst{0.0f, MinMaxCurve(36.0f), 1, 0.01f, 1.0f}};
+    scene.burst->Shape().shapeType = ParticleShapeType::Sphere;
+    scene.burst->Shape().radius = 0.15f;
+    Gradient fade;
+    fade.SetKeys({{Color(1, 1, 1, 1), 0}, {Color(1, 1, 1, 1), 1}}, {{1, 0}, {1, 0.5f}, {0, 1}});
+    scene.burst->ColorOverLifetime().enabled = true;
+    scene.burst->ColorOverLifetime().color = MinMaxGradient(fade);
+    scene.burst->SetRandomSeed(2024);
+    scene.burst->GetMaterial()->SetMainTexture(DiscTexture(32));
+    // Outside a scene build the system started playing as it was added, before the set-up above.
+    scene.burst->Stop(true, ParticleStopBehavior::StopEmittingAndClear);
+    scene.burst->Play();
+
     auto* button =
         AddSprite("Button",
                   Sprite::Create(PanelTexture(64, 24, Color32(255, 255, 255), Color32(255, 255, 255)),

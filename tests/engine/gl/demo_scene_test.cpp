@@ -47,6 +47,15 @@ TEST_F(DemoSceneTest, ShowsItsPartsWhereTheyStand) {
     EXPECT_NEAR(cube.g, cube.r * 0.55, 6);
     EXPECT_LT(cube.b, cube.r * 0.15 + 4);
 
+    // The sparks fly out of their burst point.
+    ASSERT_GT(scene.burst->ParticleCount(), 0);
+    size_t sparks = 0;
+    Vector3 burst = scene.camera->WorldToScreen(Demo::BurstAt);
+    for (Color32 p :
+         backend->ReadScreen(static_cast<int>(burst.x) - 100, static_cast<int>(burst.y) - 100, 200, 200))
+        sparks += p.r > background.r + 40 && p.r > p.b + 40;
+    EXPECT_GT(sparks, 20u);
+
     ASSERT_NE(scene.title, nullptr) << "DejaVu Sans is missing";
     Vector2 extent = scene.title->Extent() * 100.0f;
     Vector3 centre = scene.camera->WorldToScreen(Demo::TitleAt);

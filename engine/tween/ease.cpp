@@ -38,6 +38,12 @@ void ElasticShape(float amplitude, float period, float& a, float& s) {
     }
 }
 
+float Pow(float x, int n) {
+    float r = x;
+    for (int i = 1; i < n; ++i) r *= x;
+    return r;
+}
+
 float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2; }
 
 // Flashes: the time is cut into N equal segments that rise to 1 and fall back in turn; each fall
@@ -82,14 +88,14 @@ float Easing::Evaluate(Ease ease, float t, float overshoot, float period) {
         case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
         case Ease::InOutQuad: return InOutQuad(t);
         case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-        case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-        case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-        case Ease::InQuint: return t * t * t * t * t;
-        case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
-        case Ease::InOutQuint: return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+        case Ease::OutCubic: return 1 - Pow(1 - t, 3);
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - Pow(-2 * t + 2, 3) / 2;
+        case Ease::InQuart: return Pow(t, 4);
+        case Ease::OutQuart: return 1 - Pow(1 - t, 4);
+        case Ease::InOutQuart: return t < 0.5f ? 8 * Pow(t, 4) : 1 - Pow(-2 * t + 2, 4) / 2;
+        case Ease::InQuint: return Pow(t, 5);
+        case Ease::OutQuint: return 1 - Pow(1 - t, 5);
+        case Ease::InOutQuint: return t < 0.5f ? 16 * Pow(t, 5) : 1 - Pow(-2 * t + 2, 5) / 2;
         case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
         case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:

@@ -1,11 +1,12 @@
 #pragma once
 // Ease functions: map the share of a tween's time (0..1) to the share of its change.
+#include <cstdint>
 #include <functional>
 
 namespace Engine {
 
 // Value 0 stands for "no ease named": the library's default ease (a setting, OutQuad at start).
-enum class Ease {
+enum class Ease : std::uint8_t {
     Unset = 0,
     Linear,
     InSine,

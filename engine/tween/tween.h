@@ -12,9 +12,9 @@
 
 namespace Engine {
 
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType : std::uint8_t { Restart, Yoyo, Incremental };
 // Game-time tweens stand still at time scale 0; real-time ones run on the unscaled clock.
-enum class TweenTimeType { GameTime, RealTime };
+enum class TweenTimeType : std::uint8_t { GameTime, RealTime };
 
 namespace detail {
 struct TweenCore;

@@ -19,6 +19,8 @@ constexpr std::size_t kBlockSize = 256;
 
 int SlotIndex(CallbackSlot slot) { return static_cast<int>(slot); }
 
+std::uint32_t FrameStamp() { return static_cast<std::uint32_t>(Time::FrameCount()); }
+
 class Manager {
 public:
     static Manager& Get() {
@@ -43,6 +45,7 @@ public:
     bool updating = false;
     int busy = 0;
     std::size_t killedSinceCompact = 0;
+    bool nestedSinceCompact = false;
     long long lastFrame = -2;
     double lastGame = 0;
     double lastReal = 0;
@@ -97,7 +100,12 @@ double FullDuration(TweenCore& c) {
 }
 
 // A timeline position as (loop, time within it); a loop's exact end shows as that loop at its end.
-void Decompose(double pos, double d, int n, int& k, double& inLoop) {
+inline void Decompose(double pos, double d, int n, int& k, double& inLoop) {
+    if (n == 1 && d > kEps) {
+        k = 0;
+        inLoop = pos >= d - kEps ? d : std::max(0.0, pos);
+        return;
+    }
     if (d <= kEps) {
         k = std::max(0, (n < 0 ? 1 : n) - 1);
         inLoop = 0;
@@ -126,13 +134,32 @@ long long LoopEnds(double pos, double d, int n) {
     return std::max<long long>(e, 0);
 }
 
-float EaseOf(const TweenCore& c, double share) {
+inline float EaseOf(const TweenCore& c, double share) {
     float t = static_cast<float>(share);
-    if (c.ease == Ease::Custom) return c.customEase ? c.customEase(std::clamp(t, 0.0f, 1.0f)) : t;
-    return Easing::Evaluate(c.ease, t, c.overshoot, c.period);
+    switch (c.ease) {
+        // The common ones here, without a call.
+        case Ease::Linear: return std::clamp(t, 0.0f, 1.0f);
+        case Ease::OutQuad: {
+            float u = 1.0f - std::clamp(t, 0.0f, 1.0f);
+            return 1.0f - u * u;
+        }
+        case Ease::Custom: return c.customEase ? c.customEase(std::clamp(t, 0.0f, 1.0f)) : t;
+        // Only these read their parameters (kept with the colder fields).
+        case Ease::InElastic:
+        case Ease::OutElastic:
+        case Ease::InOutElastic:
+        case Ease::InBack:
+        case Ease::OutBack:
+        case Ease::InOutBack:
+        case Ease::Flash:
+        case Ease::InFlash:
+        case Ease::OutFlash:
+        case Ease::InOutFlash: return Easing::Evaluate(c.ease, t, c.overshoot, c.period);
+        default: return Easing::Evaluate(c.ease, t);
+    }
 }
 
-double Share(const TweenCore& c, int k, double inLoop, double d) {
+inline double Share(const TweenCore& c, int k, double inLoop, double d) {
     double s = d > kEps ? inLoop / d : 1.0;
     if (c.loopType == LoopType::Yoyo && (k % 2) == 1) s = 1.0 - s;
     return s;
@@ -149,11 +176,14 @@ int NetRuns(TweenCore& c) {
     }
     return 1;
 }
-double Increments(TweenCore* c) {
-    if (!c) return 0;
+double IncrementsNested(TweenCore* c) {
     double own = c->loopType == LoopType::Incremental ? c->loopIndex : 0;
     if (!c->parent) return own;
-    return own + NetRuns(*c) * Increments(c->parent);
+    return own + NetRuns(*c) * IncrementsNested(c->parent);
+}
+inline double Increments(TweenCore* c) {
+    if (!c->parent) return c->loopType == LoopType::Incremental ? c->loopIndex : 0;
+    return IncrementsNested(c);
 }
 
 void MarkAncestorsDirty(TweenCore& c, bool changed) {
@@ -166,8 +196,8 @@ void MarkAncestorsDirty(TweenCore& c, bool changed) {
 // ---- Callbacks ------------------------------------------------------------------------------
 
 void Fire(TweenCore& c, CallbackSlot slot) {
-    if (!c.callbacks) return;
     int i = SlotIndex(slot);
+    if (!(c.listeners & (1u << i))) return;
     auto& fn = c.callbacks->slots[i];
     if (!fn) return;
     // Moved out while it runs, so that a callback may replace itself safely.
@@ -208,10 +238,10 @@ void Startup(TweenCore& c, bool fire) {
     if (c.isSequence) {
         EnsureLayout(c);
     } else {
-        c.plugin->Startup(c);
+        Plugin(c)->Startup(c);
         if (c.speedBased && !c.speedResolved) {
             double speed = c.duration;
-            double distance = c.plugin->Distance();
+            double distance = Plugin(c)->Distance();
             c.duration = speed > 0 ? distance / speed : 0.0;
             c.speedResolved = true;
             MarkAncestorsDirty(c, true);
@@ -222,18 +252,20 @@ void Startup(TweenCore& c, bool fire) {
 
 void FinishAdvance(TweenCore& c, double old, double target, double d, int n, bool fire, bool reachedEnd) {
     if (reachedEnd) c.hasCompleted = true;
-    if (fire) {
+    if (fire && c.listeners) {
         Fire(c, CallbackSlot::Update);
         if (c.killed) return;
-        long long from = LoopEnds(old, d, n), to = LoopEnds(target, d, n);
-        for (long long j = from; j < to; ++j) {
-            Fire(c, CallbackSlot::StepComplete);
-            if (c.killed) return;
+        if (c.listeners & (1u << SlotIndex(CallbackSlot::StepComplete))) {
+            long long from = LoopEnds(old, d, n), to = LoopEnds(target, d, n);
+            for (long long j = from; j < to; ++j) {
+                Fire(c, CallbackSlot::StepComplete);
+                if (c.killed) return;
+            }
         }
     }
     if (!reachedEnd) return;
     if (fire) {
-        if (c.plugin) c.plugin->OnEnd(c);
+        if (c.hasPlugin) Plugin(c)->OnEnd(c);
         if (c.killed) return;
         Fire(c, CallbackSlot::Complete);
         if (c.killed) return;
@@ -243,8 +275,9 @@ void FinishAdvance(TweenCore& c, double old, double target, double d, int n, boo
 }
 
 void AdvanceTweener(TweenCore& c, double target, bool fire, bool fromBefore) {
-    double d = LoopDuration(c);
-    int n = EffectiveLoops(c);
+    double d = (c.speedBased && !c.speedResolved) ? 0.0 : c.duration;
+    int n = c.loops == 0 ? 1 : c.loops;
+    if (n < 0 && (c.parent || d <= kEps)) n = 1;
     bool endless = n < 0;
     double full = endless ? kInfinity : d * n;
     double old = fromBefore ? kBefore : c.position;
@@ -255,7 +288,7 @@ void AdvanceTweener(TweenCore& c, double target, bool fire, bool fromBefore) {
     Decompose(target, d, n, k, inLoop);
     c.position = target;
     c.loopIndex = k;
-    c.plugin->Apply(c, EaseOf(c, Share(c, k, inLoop, d)), Increments(&c));
+    Plugin(c)->Apply(c, EaseOf(c, Share(c, k, inLoop, d)), Increments(&c));
     bool atEnd = !endless && target >= full;
     bool reachedEnd = atEnd && !(old >= full);
     c.complete = atEnd;
@@ -320,6 +353,11 @@ double StepState(SequenceStep& st, double t) {
 }
 
 void RunStep(TweenCore& s, SequenceStep& st, double from, double to, bool fire, bool forward) {
+    // Wholly before the step or wholly after it: nothing changes for it (read from the step alone).
+    if (st.kind == StepKind::Tween) {
+        double lo = std::min(from, to), hi = std::max(from, to);
+        if (hi < st.begin - kEps || lo >= st.end - kEps) return;
+    }
     switch (st.kind) {
         case StepKind::Interval: return;
         case StepKind::Callback: {
@@ -349,6 +387,11 @@ void RunPiece(TweenCore& s, double from, double to, bool fire) {
             // A speed-based step that just started lays the later steps out anew; the ones already
             // run keep their places.
             if (s.layoutDirty) EnsureLayout(s);
+            if (i + 2 < s.order.size())
+                if (const TweenCore* next = s.steps[s.order[i + 2]].child) {
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+                }
             RunStep(s, s.steps[s.order[i]], from, to, fire, true);
             if (s.killed) return;
         }
@@ -496,7 +539,7 @@ void SetBefore(TweenCore& c) {
         c.mapped = kBefore;
     } else {
         c.loopIndex = 0;
-        c.plugin->Apply(c, EaseOf(c, 0.0), Increments(&c));
+        Plugin(c)->Apply(c, EaseOf(c, 0.0), Increments(&c));
     }
     c.before = true;
     c.position = 0;
@@ -556,7 +599,7 @@ void CompleteTop(TweenCore& c) {
         if (c.killed) return;
         c.complete = true;
         c.hasCompleted = true;
-        if (c.plugin) c.plugin->OnEnd(c);
+        if (c.hasPlugin) Plugin(c)->OnEnd(c);
         if (c.killed) return;
         Fire(c, CallbackSlot::Complete);
         if (c.killed) return;
@@ -598,7 +641,7 @@ void GotoTop(TweenCore& c, double time, bool andPlay) {
     bool was = c.playing;
     c.playing = andPlay && !c.complete;
     if (c.playing && !was) {
-        c.zeroStepFrame = Time::FrameCount();
+        c.zeroStepFrame = FrameStamp();
         if (c.firstUpdateDone) Fire(c, CallbackSlot::Play);
     }
 }
@@ -622,7 +665,7 @@ void RewindTop(TweenCore& c, bool includeDelay) {
 void PlayTop(TweenCore& c) {
     if (c.killed || c.complete || c.playing) return;
     c.playing = true;
-    c.zeroStepFrame = Time::FrameCount();
+    c.zeroStepFrame = FrameStamp();
     if (c.firstUpdateDone) Fire(c, CallbackSlot::Play);
 }
 
@@ -664,7 +707,7 @@ void UpdateOne(TweenCore& c, double gameDelta, double realDelta, long long frame
         return;
     }
     if (!c.playing) return;
-    double dt = c.zeroStepFrame == frame ? 0.0 : (c.timeType == TweenTimeType::RealTime ? realDelta : gameDelta);
+    double dt = c.zeroStepFrame == static_cast<std::uint32_t>(frame) ? 0.0 : (c.timeType == TweenTimeType::RealTime ? realDelta : gameDelta);
     if (!c.firstUpdateDone) {
         c.firstUpdateDone = true;
         Fire(c, CallbackSlot::Play);
@@ -716,7 +759,7 @@ TweenCore* Manager::Spawn(bool sequence) {
     c->delayElapsed = 0;
     c->position = 0;
     c->loopIndex = 0;
-    c->zeroStepFrame = Time::FrameCount();
+    c->zeroStepFrame = FrameStamp();
     c->layoutDuration = 0;
     c->layoutDirty = true;
     c->layoutChanged = false;
@@ -731,12 +774,9 @@ void Manager::Despawn(TweenCore* c) {
         if (step.child) Despawn(step.child);
     c->steps.clear();
     c->order.clear();
-    if (c->plugin) {
-        if (c->heapPlugin) delete c->plugin;
-        else c->plugin->~TweenPlugin();
-    }
-    c->plugin = nullptr;
-    c->heapPlugin = nullptr;
+    if (c->hasPlugin) Plugin(*c)->~TweenPlugin();
+    c->hasPlugin = false;
+    c->touch = nullptr;
     if (!c->killed) {
         c->retiredGeneration = c->generation;
         c->retiredCompleted = c->hasCompleted;
@@ -751,6 +791,8 @@ void Manager::Despawn(TweenCore* c) {
     c->completion.reset();
     c->customEase = nullptr;
     c->target.reset();
+    c->life = nullptr;
+    c->listeners = 0;
     c->parent = nullptr;
     c->inUse = false;
     freeCores.push_back(c);
@@ -780,6 +822,7 @@ void Manager::Compact() {
     }
     active.resize(w);
     killedSinceCompact = 0;
+    nestedSinceCompact = false;
 }
 
 void Manager::Clear() {
@@ -792,6 +835,23 @@ void Manager::Clear() {
     updating = false;
     busy = 0;
     lastFrame = -2;
+}
+
+// The update list is walked in order and each record is read once: fetch records a few places
+// ahead, and the target's life block (read before every write) a little less far ahead.
+void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
+    constexpr std::size_t kRecords = 10, kTargets = 5;
+    if (i + kRecords < list.size()) {
+        const char* p = reinterpret_cast<const char*>(list[i + kRecords]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+    }
+    if (i + kTargets < list.size()) {
+        const TweenCore* c = list[i + kTargets];
+        if (c->life) __builtin_prefetch(c->life);
+        if (c->touch) __builtin_prefetch(c->touch);
+    }
 }
 
 void Manager::Update() {
@@ -812,6 +872,7 @@ void Manager::Update() {
     updating = true;
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
+        PrefetchAhead(active, i);
         try {
             UpdateOne(*c, gameDelta, realDelta, frame);
         } catch (...) {
@@ -820,7 +881,7 @@ void Manager::Update() {
         }
     }
     updating = false;
-    Compact();
+    if (killedSinceCompact > 0 || nestedSinceCompact) Compact();
 }
 
 TweenCore* LiveCore(TweenCore* core, std::uint32_t generation) {
@@ -864,6 +925,7 @@ void Nest(TweenCore* s, const TweenControl& tween, Placement placement, double t
         return;
     }
     t->parent = s;
+    Manager::Get().nestedSinceCompact = true;
     SequenceStep step;
     step.kind = StepKind::Tween;
     step.placement = placement;
@@ -939,14 +1001,21 @@ void SetSpeedBased(TweenCore* c, bool speedBased) {
     c->speedBased = speedBased;
     MarkAncestorsDirty(*c, false);
 }
-void SetTarget(TweenCore* c, const Object* target) { c->target = target ? target->Life() : nullptr; }
+void SetTarget(TweenCore* c, const Object* target) {
+    c->target = target ? target->Life() : nullptr;
+    c->life = c->target.get();
+    c->touch = target;
+}
 void SetTimeType(TweenCore* c, TweenTimeType type) { c->timeType = type; }
 void SetAutoKill(TweenCore* c, bool autoKill) { c->autoKill = autoKill; }
 
 void SetCallback(TweenCore* c, CallbackSlot slot, std::function<void()> callback) {
     if (!c->callbacks) c->callbacks = Manager::Get().NewCallbacks();
-    c->callbacks->slots[SlotIndex(slot)] = std::move(callback);
+    auto& fn = c->callbacks->slots[SlotIndex(slot)];
+    fn = std::move(callback);
     ++c->callbacks->version;
+    if (fn) c->listeners |= 1u << SlotIndex(slot);
+    else c->listeners &= ~(1u << SlotIndex(slot));
 }
 
 }  // namespace Engine::detail
@@ -1140,7 +1209,7 @@ int KillNested(TweenCore& s, const LifeBlock* life) {
     for (auto& step : s.steps) {
         TweenCore* c = step.child;
         if (!c || c->killed) continue;
-        if (c->target.get() == life) {
+        if (c->life == life) {
             detail::KillCore(*c, false);
             ++count;
         } else if (c->isSequence) {
@@ -1160,7 +1229,7 @@ int Kill(const Object* target, bool complete) {
     for (std::size_t i = 0; i < m.active.size(); ++i) {
         TweenCore* c = m.active[i];
         if (c->killed || c->parent) continue;
-        if (c->target.get() == life) {
+        if (c->life == life) {
             detail::Control(c, [=](TweenCore& x) { detail::KillTop(x, complete); });
             ++count;
         } else if (c->isSequence) {

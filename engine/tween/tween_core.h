@@ -64,32 +64,8 @@ enum class PendingOp : std::uint8_t { None, Goto, Complete, Rewind, Restart };
 
 inline constexpr std::size_t kPluginStorage = 160;
 
-struct TweenCore {
-    std::uint32_t generation = 1;
-    std::uint32_t retiredGeneration = 0;  // the life that ended last, for late awaiters
-    bool retiredCompleted = false;
-    bool inUse = false;
-    bool isSequence = false;
-    TweenCore* parent = nullptr;
-
-    // Settings.
-    double duration = 0;  // one loop; the speed of a speed-based tween until it starts
-    double delay = 0;
-    int loops = 1;
-    LoopType loopType = LoopType::Restart;
-    Ease ease = Ease::OutQuad;
-    float overshoot = std::numeric_limits<float>::quiet_NaN();
-    float period = std::numeric_limits<float>::quiet_NaN();
-    std::function<float(float)> customEase;
-    TweenTimeType timeType = TweenTimeType::GameTime;
-    bool relative = false;
-    bool from = false;
-    bool speedBased = false;
-    bool speedResolved = false;
-    bool autoKill = true;
-    std::shared_ptr<LifeBlock> target;
-
-    // State.
+// What every update reads fills the first cache line; the plugin sits in the next ones.
+struct alignas(64) TweenCore {
     bool killed = false;
     bool playing = true;
     bool firstUpdateDone = false;
@@ -97,16 +73,45 @@ struct TweenCore {
     bool started = false;
     bool before = true;  // has not reached its start (or was sent back before it)
     bool complete = false;
-    bool hasCompleted = false;  // reached its end at least once
     bool advancing = false;
+    bool isSequence = false;
+    bool speedBased = false;
+    bool speedResolved = false;
+    std::uint8_t listeners = 0;  // one bit per callback slot that is set
+    LoopType loopType = LoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    TweenTimeType timeType = TweenTimeType::GameTime;
     PendingOp pending = PendingOp::None;
+    std::uint32_t zeroStepFrame = ~0u;  // the frame in which it was made, restarted or played
+    int loops = 1;
+    int loopIndex = 0;   // the loop being played
+    float duration = 0;  // one loop; the speed of a speed-based tween until it starts
+    TweenCore* parent = nullptr;
+    LifeBlock* life = nullptr;  // the target's, held by `target`
+    double position = 0;        // on its own timeline, loops included
+    const void* touch = nullptr;  // what the tween writes (its target), fetched ahead of the update
+    alignas(64) unsigned char storage[kPluginStorage];  // the plugin (of a tween, not of a sequence)
+
+    // Read now and then.
+    std::uint32_t generation = 1;
+    std::uint32_t retiredGeneration = 0;  // the life that ended last, for late awaiters
+    bool retiredCompleted = false;
+    bool inUse = false;
+    bool relative = false;
+    bool from = false;
+    bool autoKill = true;
+    bool hasCompleted = false;  // reached its end at least once
     bool pendingFlag = false;
     bool pendingKill = false;
-    double pendingTime = 0;
+    float overshoot = std::numeric_limits<float>::quiet_NaN();
+    float period = std::numeric_limits<float>::quiet_NaN();
+    double delay = 0;
     double delayElapsed = 0;
-    double position = 0;  // on its own timeline, loops included
-    int loopIndex = 0;    // the loop being played
-    long long zeroStepFrame = -1;  // the frame in which it was made, restarted or played
+    double pendingTime = 0;
+    std::shared_ptr<LifeBlock> target;
+    TweenCallbacks* callbacks = nullptr;
+    std::function<float(float)> customEase;
+    bool hasPlugin = false;
 
     // Sequences.
     std::vector<SequenceStep> steps;
@@ -117,31 +122,37 @@ struct TweenCore {
     double mapped = kBefore;  // where the children stand on the (eased) timeline
 
     std::optional<TaskCompletionSource<bool>> completion;
-    TweenCallbacks* callbacks = nullptr;
 
-    TweenPlugin* plugin = nullptr;
-    void* heapPlugin = nullptr;
-    alignas(std::max_align_t) unsigned char storage[kPluginStorage];
-
-    bool TargetAlive() const { return !target || target->alive; }
+    bool TargetAlive() const { return !life || life->alive; }
 };
 
 // Pool access for the tween kinds.
 TweenCore* NewTweenCore(bool sequence);
 Tween Handle(TweenCore* core);
 
+inline TweenPlugin* Plugin(TweenCore& core) { return std::launder(reinterpret_cast<TweenPlugin*>(core.storage)); }
+
+// Stands in the storage for a plugin too big for it.
+class ForwardingPlugin final : public TweenPlugin {
+public:
+    explicit ForwardingPlugin(std::unique_ptr<TweenPlugin> plugin) : _plugin(std::move(plugin)) {}
+    void Startup(TweenCore& core) override { _plugin->Startup(core); }
+    void Apply(TweenCore& core, float eased, double increments) override { _plugin->Apply(core, eased, increments); }
+    float Distance() const override { return _plugin->Distance(); }
+    void OnEnd(TweenCore& core) override { _plugin->OnEnd(core); }
+
+private:
+    std::unique_ptr<TweenPlugin> _plugin;
+};
+
 template <class P, class... A>
-P& EmplacePlugin(TweenCore& core, A&&... args) {
-    if constexpr (sizeof(P) <= kPluginStorage && alignof(P) <= alignof(std::max_align_t)) {
-        P* p = new (core.storage) P(std::forward<A>(args)...);
-        core.plugin = p;
-        return *p;
+void EmplacePlugin(TweenCore& core, A&&... args) {
+    if constexpr (sizeof(P) <= kPluginStorage && alignof(P) <= 64) {
+        new (core.storage) P(std::forward<A>(args)...);
     } else {
-        P* p = new P(std::forward<A>(args)...);
-        core.plugin = p;
-        core.heapPlugin = p;
-        return *p;
+        new (core.storage) ForwardingPlugin(std::make_unique<P>(std::forward<A>(args)...));
     }
+    core.hasPlugin = true;
 }
 
 // Makes a tween of a plugin: duration, default ease, running.

@@ -1,0 +1,130 @@
+// Tweens: one frame with 10,000 running tweens (a fifth of them steps of sequences), and frames that
+// create and kill 10,000 tweens, with the heap measured across 1,000 of them.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/runtime/engine_reset.h"
+#include "engine/runtime/frame_loop.h"
+#include "engine/tween/tween_core.h"
+#include "engine/tween/tweens.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+std::vector<Engine::Transform*> MakeObjects(int count) {
+    std::vector<Engine::Transform*> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) out.push_back(Engine::GameObject::Create("t")->GetTransform());
+    return out;
+}
+
+// Endless tweens, so that all of them are still running in every measured frame.
+void MakeRunning(const std::vector<Engine::Transform*>& objects, int inSequences) {
+    using namespace Engine;
+    int loose = static_cast<int>(objects.size()) - inSequences;
+    for (int i = 0; i < loose; ++i) {
+        Transform* t = objects[i];
+        switch (i % 4) {
+            case 0: Tweens::LocalMove(t, Vector3(1, 2, 3), 1.0f).SetLoops(-1, LoopType::Yoyo); break;
+            case 1: Tweens::Scale(t, 2.0f, 0.7f).SetLoops(-1, LoopType::Restart); break;
+            case 2:
+                Tweens::LocalRotate(t, Vector3(0, 90, 0), 0.5f).SetLoops(-1, LoopType::Incremental).SetEase(Ease::Linear);
+                break;
+            default: Tweens::LocalMoveY(t, 3.0f, 1.3f).SetLoops(-1, LoopType::Yoyo).OnUpdate([] {}); break;
+        }
+    }
+    // Sequences of five steps: moves, a joined scale, a delayed step and a callback.
+    for (int i = loose; i + 5 <= static_cast<int>(objects.size()); i += 5) {
+        Tweens::NewSequence()
+            .Append(Tweens::LocalMove(objects[i], Vector3(1, 0, 0), 0.4f))
+            .Join(Tweens::Scale(objects[i + 1], 1.5f, 0.3f))
+            .Append(Tweens::LocalMoveX(objects[i + 2], -1.0f, 0.4f).SetDelay(0.1f))
+            .AppendCallback([] {})
+            .Append(Tweens::LocalRotate(objects[i + 3], Vector3(0, 0, 45), 0.3f))
+            .Insert(0.2f, Tweens::LocalMoveZ(objects[i + 4], 2.0f, 0.5f))
+            .SetLoops(-1, LoopType::Yoyo);
+    }
+}
+
+// Arguments: tweens, and fifths of them in sequences.
+void BM_TweenUpdate(benchmark::State& state) {
+    Engine::ResetEngine();
+    auto objects = MakeObjects(static_cast<int>(state.range(0)));
+    MakeRunning(objects, static_cast<int>(state.range(0)) / 5 * state.range(1));
+    Engine::FrameLoop::RunFrame(kStep);
+    for (auto _ : state) Engine::FrameLoop::RunFrame(kStep);
+    state.counters["running"] = static_cast<double>(Engine::detail::PoolStats().running);
+    Engine::ResetEngine();
+}
+// The machine is shared: the least of several runs is the figure that tells.
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_TweenUpdate)
+    ->Unit(benchmark::kMicrosecond)
+    ->Args({10000, 1})
+    ->Args({1000, 1})
+    ->Args({0, 1})
+    ->Repetitions(8)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
+
+// One frame: 10,000 tweens made (each with a completion callback, a fifth of them in sequences of
+// two), half killed by hand, the rest by kill-all.
+void CreateAndKill(const std::vector<Engine::Transform*>& objects) {
+    using namespace Engine;
+    int n = static_cast<int>(objects.size());
+    int loose = n - n / 5;
+    for (int i = 0; i < loose; ++i) {
+        Tween t = Tweens::LocalMove(objects[i], Vector3(1, 0, 0), 1.0f).OnComplete([] {});
+        if (i % 2) t.Kill();
+    }
+    for (int i = loose; i + 2 <= n; i += 2)
+        Tweens::NewSequence()
+            .Append(Tweens::LocalMove(objects[i], Vector3(0, 1, 0), 0.5f))
+            .Join(Tweens::Scale(objects[i + 1], 2.0f, 0.5f));
+    FrameLoop::RunFrame(kStep);
+    Tweens::KillAll();
+}
+
+void BM_TweenCreateKill(benchmark::State& state) {
+    Engine::ResetEngine();
+    auto objects = MakeObjects(static_cast<int>(state.range(0)));
+    CreateAndKill(objects);
+    for (auto _ : state) CreateAndKill(objects);
+    Engine::ResetEngine();
+}
+BENCHMARK(BM_TweenCreateKill)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(10000)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
+
+// The heap in use after a warm-up frame and after 1,000 more frames of create-and-kill.
+void BM_TweenHeapGrowth(benchmark::State& state) {
+    for (auto _ : state) {
+        Engine::ResetEngine();
+        auto objects = MakeObjects(10000);
+        for (int i = 0; i < 3; ++i) CreateAndKill(objects);
+        Engine::FrameLoop::RunFrame(kStep);
+        std::size_t before = mallinfo2().uordblks;
+        std::size_t capacity = Engine::detail::PoolStats().capacity;
+        for (int frame = 0; frame < 1000; ++frame) CreateAndKill(objects);
+        Engine::FrameLoop::RunFrame(kStep);
+        std::size_t after = mallinfo2().uordblks;
+        state.counters["heap_before_bytes"] = static_cast<double>(before);
+        state.counters["heap_growth_bytes"] = static_cast<double>(after) - static_cast<double>(before);
+        state.counters["pool_growth_records"] =
+            static_cast<double>(Engine::detail::PoolStats().capacity) - static_cast<double>(capacity);
+        Engine::ResetEngine();
+    }
+}
+BENCHMARK(BM_TweenHeapGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

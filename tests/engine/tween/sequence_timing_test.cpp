@@ -263,4 +263,55 @@ TEST(SequenceTimingExtra, GotoStartsStepsInOrder) {
     EXPECT_NEAR(x, 1.0f, 1e-4);
 }
 
+// A flash ease on a sequence sends its time back and forth: the steps follow both ways.
+TEST(SequenceTimingExtra, FlashEaseOnASequenceRunsStepsBackAndForth) {
+    Testing::TestWorld world;
+    Probe p;
+    double t0 = TweenTest::BuildInFrame(world, [&] {
+        Tweens::NewSequence().Append(ProbeTween(p, 1, 0.4f)).SetEase(Ease::OutFlash).SetLoops(2, LoopType::Yoyo);
+    });
+    const std::pair<double, float> samples[] = {{0.1, 0.75f}, {0.2, 1.0f}, {0.3, 0.25f}, {0.4, 0.0f},
+                                                {0.5, 0.25f}, {0.6, 1.0f}, {0.7, 0.75f}, {0.8, 0.0f}};
+    for (auto [time, value] : samples) {
+        TweenTest::RunUntilTime(world, t0, time);
+        EXPECT_NEAR(p.value, value, 1e-4) << "at " << time;
+    }
+    EXPECT_EQ(p.completions, 2);  // the step reached its end once in each loop
+}
+
+// A speed-based step in a nested sequence moves the later steps of both sequences.
+TEST(SequenceTimingExtra, SpeedBasedStepInANestedSequence) {
+    Testing::TestWorld world;
+    std::vector<Probe> p(3);
+    double t0 = TweenTest::BuildInFrame(world, [&] {
+        Sequence inner = Tweens::NewSequence()
+                             .AppendInterval(0.25f)
+                             .Append(Tweens::To([&] { return p[0].value; }, [&](float v) { p[0].value = v; }, 2.0f, 4.0f)
+                                         .SetSpeedBased()
+                                         .SetEase(Ease::Linear))
+                             .Append(ProbeTween(p[1], 1, 0.25f));
+        Tweens::NewSequence().Append(inner).Append(ProbeTween(p[2], 1, 0.25f));
+    });
+    TweenTest::RunUntilTime(world, t0, 1.5);
+    EXPECT_NEAR(p[1].started - t0, 0.75, 1e-9);  // 0.25 s interval, then 2 units at 4 per second
+    EXPECT_NEAR(p[2].started - t0, 1.0, 1e-9);
+    EXPECT_NEAR(p[2].completed - t0, 1.25, 1e-9);
+}
+
+// Inserted callbacks fire whenever the sequence's time arrives at them, so also on the way back.
+TEST(SequenceTimingExtra, CallbacksOfAYoyoSequenceFireBothWays) {
+    Testing::TestWorld world;
+    std::vector<double> at;
+    double t0 = TweenTest::BuildInFrame(world, [&] {
+        Tweens::NewSequence()
+            .AppendInterval(0.5f)
+            .InsertCallback(0.2f, [&] { at.push_back(Time::TimeSinceStart()); })
+            .SetLoops(2, LoopType::Yoyo);
+    });
+    TweenTest::RunUntilTime(world, t0, 1.2);
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_NEAR(at[0] - t0, 0.2, 1e-9);
+    EXPECT_NEAR(at[1] - t0, 0.8, 1e-9);
+}
+
 }  // namespace

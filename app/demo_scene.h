@@ -1,6 +1,6 @@
 #pragma once
 // The small engine scene the app shows until the game's start-up exists: a lit mesh, a few sprites,
-// text lines in DejaVu, a particle burst and a button that reacts to the pointer. Kept in a header so that
+// text in DejaVu, a particle burst and a canvas button that reacts to the pointer. Kept in a header so that
 // the window tests drive this very scene.
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,11 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/canvas_widgets.h"
 #include "engine/render/font.h"
 #include "engine/render/freetype_font.h"
+#include "engine/render/label.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -123,48 +126,48 @@ private:
     Vector2 _extent{0, 0};
 };
 
-// A sprite that answers the pointer: lighter under it, darker while held, and a click when the
-// pointer goes up over it after going down over it.
+// The look and the count of the scene's canvas button: lighter under the mouse, darker while held,
+// and a click counted each time the button raises Clicked.
 class PushButton : public Behaviour {
 public:
     Event<> Clicked;
     int Clicks() const { return _clicks; }
     bool Hovered() const { return _hovered; }
-    bool Held() const { return _armed; }
+    bool Held() const { return _button && _button->IsPressed(); }
 
     Color Normal{0.22f, 0.50f, 0.92f, 1.0f};
     Color Hover{0.36f, 0.62f, 1.0f, 1.0f};
     Color Pressed{0.12f, 0.32f, 0.66f, 1.0f};
 
-    void OnStart() override { _sprite = GetGameObject()->GetComponent<SpriteRenderer>(); }
+    void OnCreate() override {
+        _button = GetGameObject()->GetComponent<Button>();
+        _image = GetGameObject()->GetComponent<Image>();
+        if (_button) _clickToken = _button->Clicked.Subscribe([this] { OnClick(); });
+    }
+    void OnDestroy() override {
+        if (_button) _button->Clicked.Unsubscribe(_clickToken);
+    }
 
     void OnUpdate() override {
-        SpriteRenderer* sprite = _sprite.Get();
-        Camera* camera = Camera::Main();
-        if (!sprite || !camera) return;
+        Image* image = _image.Get();
+        if (!image) return;
         const PointerState& pointer = Input::Pointer();
-        Vector3 at = camera->ScreenToWorld(Vector3(pointer.position, 10.0f));
-        Bounds b = sprite->GetBounds();
-        bool over = pointer.present && at.x >= b.center.x - b.extents.x && at.x <= b.center.x + b.extents.x &&
-                    at.y >= b.center.y - b.extents.y && at.y <= b.center.y + b.extents.y;
-        if (pointer.wentDown && over) _armed = true;
-        if (pointer.wentUp) {
-            if (_armed && over) {
-                ++_clicks;
-                Log::Info(Format("The button was pressed ({0}).", _clicks), this);
-                Clicked();
-            }
-            _armed = false;
-        }
+        bool over = pointer.present && image->GetRectTransform()->ContainsScreenPoint(pointer.position);
         _hovered = over && !pointer.touch;
-        sprite->SetColor(_armed && over ? Pressed : _hovered ? Hover : Normal);
-        GetTransform()->SetLocalScale(_armed && over ? Vector3(0.96f, 0.96f, 1) : Vector3(1, 1, 1));
+        image->SetColor(Held() && over ? Pressed : _hovered ? Hover : Normal);
     }
 
 private:
-    Ref<SpriteRenderer> _sprite;
+    void OnClick() {
+        ++_clicks;
+        Log::Info(Format("The button was pressed ({0}).", _clicks), this);
+        Clicked();
+    }
+
+    Ref<Button> _button;
+    Ref<Image> _image;
+    EventToken _clickToken = 0;
     int _clicks = 0;
-    bool _armed = false;
     bool _hovered = false;
 };
 
@@ -249,9 +252,10 @@ struct Scene {
     MeshRenderer* mesh = nullptr;
     SpriteRenderer* tomato = nullptr;
     ParticleSystem* burst = nullptr;
+    Canvas* canvas = nullptr;
     PushButton* button = nullptr;
     TextLine* title = nullptr;
-    TextLine* label = nullptr;
+    Label* label = nullptr;
 };
 
 inline SpriteRenderer* AddSprite(const char* name, std::shared_ptr<Sprite> sprite, Vector3 at, Color tint) {
@@ -325,29 +329,46 @@ inline Scene Build() {
     scene.burst->Stop(true, ParticleStopBehavior::StopEmittingAndClear);
     scene.burst->Play();
 
-    auto* button =
-        AddSprite("Button",
-                  Sprite::Create(PanelTexture(64, 24, Color32(255, 255, 255), Color32(255, 255, 255)),
-                                 Rect(0, 0, 64, 64), {0.5f, 0.5f}, 100, {26, 26, 26, 26}),
-                  ButtonAt, Color(1, 1, 1, 1));
-    button->SetDrawMode(SpriteDrawMode::Sliced);
-    button->SetSize(Vector2(2.8f, 0.9f));
-    scene.button = button->GetGameObject()->AddComponent<PushButton>();
+    // The button lives on a canvas over the whole screen, one canvas unit a pixel at the default
+    // window size, scaled with the window's height.
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<RectTransform>();
+    scene.canvas = canvasObject->AddComponent<Canvas>();
+    scene.canvas->SetScaleMode(CanvasScaleMode::ScaleWithScreenSize);
+    scene.canvas->SetReferenceResolution(Vector2(540, 1170));
+    scene.canvas->SetMatchWidthOrHeight(1);
+    GameObject* buttonObject = GameObject::Create("Button", canvasObject->GetTransform());
+    auto* rect = buttonObject->AddComponent<RectTransform>();
+    rect->SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
+    rect->SetAnchoredPosition(Vector2(ButtonAt.x * 100, (ButtonAt.y + CameraSize) * 100));
+    rect->SetSizeDelta(Vector2(280, 90));
+    auto* image = buttonObject->AddComponent<Image>();
+    image->SetSprite(Sprite::Create(PanelTexture(64, 24, Color32(255, 255, 255), Color32(255, 255, 255)),
+                                    Rect(0, 0, 64, 64), {0.5f, 0.5f}, 100, {26, 26, 26, 26}));
+    image->SetType(ImageType::Sliced);
+    buttonObject->AddComponent<Button>();
+    scene.button = buttonObject->AddComponent<PushButton>();
+    image->SetColor(scene.button->Normal);
+
+    GameObject* labelObject = GameObject::Create("Label", buttonObject->GetTransform());
+    labelObject->AddComponent<RectTransform>()->Fill();
+    scene.label = labelObject->AddComponent<Label>();
+    scene.label->SetText("Press me");
+    scene.label->SetFontSize(34);
+    scene.label->SetAlignment(TextAlignment::MiddleCenter);
+    scene.label->SetWrap(false);
+    scene.label->SetRaycastTarget(false);
+    Ref<Label> label(scene.label);
+    Ref<PushButton> pushed(scene.button);
+    scene.button->Clicked += [label, pushed] {
+        if (label && pushed) label->SetText(Format("Pressed {0}", pushed->Clicks()));
+    };
 
     if (auto font = FreeTypeFont::Default()) {
         GameObject* title = GameObject::Create("Title");
         title->GetTransform()->SetPosition(TitleAt);
         scene.title = title->AddComponent<TextLine>(font, 44, Color(0.96f, 0.94f, 0.88f, 1));
         scene.title->SetText("Tablewise engine");
-        GameObject* label = GameObject::Create("Label", button->GetTransform());
-        label->GetTransform()->SetLocalPosition(Vector3(0, 0, -0.01f));
-        scene.label = label->AddComponent<TextLine>(font, 34, Color(1, 1, 1, 1));
-        scene.label->SetText("Press me");
-        Ref<TextLine> labelText(scene.label);
-        Ref<PushButton> pushed(scene.button);
-        scene.button->Clicked += [labelText, pushed] {
-            if (labelText && pushed) labelText->SetText(Format("Pressed {0}", pushed->Clicks()));
-        };
     }
     return scene;
 }

@@ -11,8 +11,11 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
 #include "engine/render/gl/gl_objects.h"
 #include "engine/render/gl/gl_shaders.h"
+#include "engine/render/label.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -501,7 +504,97 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
     CheckGL("GLBackend::DrawView");
 }
 
-void GLBackend::DrawOverlays(const std::vector<Canvas*>& canvases) {}
+void GLBackend::DrawOverlays(const std::vector<Canvas*>& canvases) {
+    auto& s = *_s;
+    // Camera-space canvases first (each over its camera's part of the screen), overlays on top; within
+    // each, lower sorting orders first.
+    std::vector<Canvas*> ordered;
+    for (Canvas* c : canvases)
+        if (c && c->IsAlive() && c->IsActiveAndEnabled()) ordered.push_back(c);
+    if (ordered.empty()) return;
+    std::stable_sort(ordered.begin(), ordered.end(), [](Canvas* a, Canvas* b) {
+        bool overlayA = a->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay;
+        bool overlayB = b->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay;
+        if (overlayA != overlayB) return !overlayA;
+        return a->SortingOrder() < b->SortingOrder();
+    });
+    GLFramebuffer& screen = s.Screen();
+    screen.Bind();
+    glBindVertexArray(s.vao);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Screen pixels to clip space.
+    const float w = static_cast<float>(screen.Width()), h = static_cast<float>(screen.Height());
+    Matrix4 pixels(1.0f);
+    pixels[0][0] = 2.0f / w;
+    pixels[1][1] = 2.0f / h;
+    pixels[3][0] = -1.0f;
+    pixels[3][1] = -1.0f;
+    const glm::mat3 noNormals(1.0f);
+    for (Canvas* canvas : ordered) {
+        glDisable(GL_SCISSOR_TEST);
+        if (canvas->RenderMode() == CanvasRenderMode::ScreenSpaceCamera) {
+            Camera* camera = canvas->WorldCamera();
+            // A camera that draws into a texture has no part of the screen.
+            if (camera && camera->TargetTexture()) continue;
+            if (camera) {
+                Rect r = camera->PixelRect();
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
+            }
+        }
+        for (const CanvasDraw& draw : canvas->BuildDrawList()) {
+            const CanvasMesh& mesh = draw.mesh;
+            if (mesh.vertices.empty() || mesh.triangles.empty()) continue;
+            GLProgramKind kind =
+                dynamic_cast<Label*>(draw.graphic) ? GLProgramKind::Text : GLProgramKind::Color;
+            Color tint(1, 1, 1, 1);
+            if (mesh.material) {
+                if (mesh.material->ShaderName() == ShaderName::Text) kind = GLProgramKind::Text;
+                if (mesh.material->HasProperty(ShaderProperty::Color())) tint = mesh.material->GetColor();
+            }
+            std::shared_ptr<Texture> texture = mesh.texture;
+            if (!texture && mesh.material) texture = mesh.material->MainTexture();
+            GLProgram& program = s.programs.Get(kind);
+            program.Use();
+            glUniformMatrix4fv(program.Uniform("uMvp"), 1, GL_FALSE, glm::value_ptr(pixels));
+            glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(noNormals));
+            glUniform4f(program.Uniform("uTextureTransform"), 1, 1, 0, 0);
+            glUniform4f(program.Uniform("uColor"), tint.r, tint.g, tint.b, tint.a);
+            glUniform1f(program.Uniform("uUseVertexColor"), 1.0f);
+            GLuint id = texture ? s.TextureId(*texture) : 0;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glUniform1f(program.Uniform("uUseTexture"), id ? 1.0f : 0.0f);
+            std::vector<GLVertex> vertices;
+            vertices.reserve(mesh.vertices.size());
+            for (size_t i = 0; i < mesh.vertices.size(); ++i)
+                vertices.push_back(
+                    MakeVertex(Vector3(mesh.vertices[i], 0), Vector3(0, 0, 0),
+                               i < mesh.uvs.size() ? mesh.uvs[i] : Vector2(0, 0),
+                               Color32::From(i < mesh.colors.size() ? mesh.colors[i] : Color(1, 1, 1, 1))));
+            glBindBuffer(GL_ARRAY_BUFFER, s.streamVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLVertex)),
+                         vertices.data(), GL_STREAM_DRAW);
+            BindLayout();
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.streamIbo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(std::uint32_t)),
+                         mesh.triangles.data(), GL_STREAM_DRAW);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.triangles.size()), GL_UNSIGNED_INT,
+                           nullptr);
+            ++_drawCalls;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    CheckGL("GLBackend::DrawOverlays");
+}
 
 void GLBackend::ReadPixels(RenderTexture* source, Rect sourceRect, Texture2D& destination, int destX,
                            int destY) {

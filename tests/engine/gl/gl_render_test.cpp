@@ -5,8 +5,11 @@
 
 #include "engine/gl/gl_fixture.h"
 #include "engine/gl/gl_scene.h"
+#include "engine/render/canvas.h"
+#include "engine/render/canvas_widgets.h"
 #include "engine/render/freetype_font.h"
 #include "engine/render/graphics.h"
+#include "engine/render/label.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
@@ -471,6 +474,110 @@ TEST_F(GLPerspectiveTest, PerspectiveCamerasShrinkWithDistanceAndTheNearestOpaqu
     EXPECT_TRUE(Near(Pixel(270, 585 + 152), Blue));
     EXPECT_TRUE(Near(Pixel(270 + 20, 585 + 152), Blue));
     EXPECT_TRUE(Near(Pixel(270 + 30, 585 + 152), Background));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Engine;
+using namespace Engine::Testing;
+using GLCanvasTest = Engine::Testing::GLWindowTest;
+
+Canvas* MakeCanvas(int order, CanvasRenderMode mode = CanvasRenderMode::ScreenSpaceOverlay) {
+    GameObject* go = GameObject::Create("Canvas");
+    go->AddComponent<RectTransform>();
+    auto* canvas = go->AddComponent<Canvas>();
+    canvas->SetRenderMode(mode);
+    canvas->SetSortingOrder(order);
+    return canvas;
+}
+
+Image* MakeImage(Canvas* canvas, Vector2 at, Vector2 size, Color color) {
+    GameObject* go = GameObject::Create("Image", canvas->GetTransform());
+    auto* rect = go->AddComponent<RectTransform>();
+    rect->SetAnchors(Vector2(0, 0), Vector2(0, 0));
+    rect->SetPivot(Vector2(0, 0));
+    rect->SetAnchoredPosition(at);
+    rect->SetSizeDelta(size);
+    auto* image = go->AddComponent<Image>();
+    image->SetColor(color);
+    return image;
+}
+
+TEST_F(GLCanvasTest, CanvasesDrawOverTheCamerasInTheirOrder) {
+    MakeCamera(Background.ToColor());
+    MakeSprite("Under", Sprite::Create(SolidTexture(100, 100, White)), Vector3(0, 0, 0), Green.ToColor());
+    Canvas* low = MakeCanvas(0);
+    Canvas* high = MakeCanvas(5);
+    // Made first, drawn last: the higher order is on top.
+    MakeImage(high, Vector2(250, 560), Vector2(40, 40), Blue.ToColor());
+    MakeImage(low, Vector2(200, 500), Vector2(140, 140), Color(1, 0, 0, 0.5f));
+    // A sliced image keeps its border: 10 sprite pixels are 10 canvas units.
+    auto framed = Texture2D::Create(30, 30);
+    framed->SetFilterMode(FilterMode::Point);
+    framed->Fill(White);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) framed->SetPixel32(x, y, Black);
+    framed->Apply();
+    Image* sliced = MakeImage(low, Vector2(20, 1000), Vector2(200, 100), Color(1, 1, 1, 1));
+    sliced->SetSprite(Sprite::Create(framed, Rect(0, 0, 30, 30), {0.5f, 0.5f}, 100, {10, 10, 10, 10}));
+    sliced->SetType(ImageType::Sliced);
+    world.RunFrame();
+
+    EXPECT_TRUE(Near(Pixel(270, 585), Blue));
+    // Half-transparent red over the green sprite, and over the background beside it.
+    EXPECT_TRUE(Near(Pixel(230, 585), Color32(128, 128, 0), 2));
+    EXPECT_TRUE(Near(Pixel(210, 510), Color32(138, 20, 40), 2));
+    EXPECT_TRUE(Near(Pixel(100, 100), Background));
+    EXPECT_TRUE(Near(Pixel(25, 1050), White));
+    EXPECT_TRUE(Near(Pixel(35, 1050), Black));
+    EXPECT_TRUE(Near(Pixel(120, 1095), White));
+    EXPECT_TRUE(Near(Pixel(120, 1085), Black));
+
+    // A canvas with no camera still shows on a black screen.
+    Camera::Main()->GetGameObject()->SetActive(false);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(270, 585), Blue));
+    EXPECT_TRUE(Near(Pixel(100, 100), Color32(0, 0, 0)));
+}
+
+TEST_F(GLCanvasTest, ACameraCanvasStaysInsideItsCameraAndLabelsShowTheirGlyphs) {
+    Camera* left = MakeCamera(Background.ToColor());
+    left->SetViewport(Rect(0, 0, 0.5f, 1));
+    Canvas* canvas = MakeCanvas(0, CanvasRenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(left);
+    MakeImage(canvas, Vector2(0, 0), Vector2(540, 100), Red.ToColor());
+
+    Canvas* overlay = MakeCanvas(0);
+    GameObject* text = GameObject::Create("Label", overlay->GetTransform());
+    auto* rect = text->AddComponent<RectTransform>();
+    rect->SetAnchors(Vector2(0, 0), Vector2(0, 0));
+    rect->SetPivot(Vector2(0, 0));
+    rect->SetAnchoredPosition(Vector2(40, 600));
+    rect->SetSizeDelta(Vector2(460, 80));
+    auto* label = text->AddComponent<Label>();
+    if (!label->GetFont()) GTEST_SKIP() << "DejaVu Sans is not installed (Debian package fonts-dejavu-core).";
+    label->SetText("Hello <color=#00FF00>green</color>");
+    label->SetFontSize(48);
+    label->SetColor(Color(1, 1, 0, 1));
+    world.RunFrame();
+
+    EXPECT_TRUE(Near(Pixel(100, 50), Red));
+    EXPECT_TRUE(Near(Pixel(400, 50), Color32(0, 0, 0)));  // right of the camera's viewport
+
+    int yellow = 0, green = 0, other = 0;
+    for (Color32 p : backend->ReadScreen(40, 600, 460, 80)) {
+        if (p.r > 200 && p.g > 200 && p.b < 60)
+            ++yellow;
+        else if (p.g > 200 && p.r < 60 && p.b < 60)
+            ++green;
+        else if (!(Near(p, Background, 3) || Near(p, Color32(0, 0, 0), 3)))
+            ++other;
+    }
+    EXPECT_GT(yellow, 300);
+    EXPECT_GT(green, 300);
+    EXPECT_LT(other, yellow + green);  // glyph edges only
 }
 
 }  // namespace

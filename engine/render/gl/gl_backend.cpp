@@ -71,7 +71,9 @@ struct Look {
     Texture* texture = nullptr;
     Vector4 textureTransform{1, 1, 0, 0};
     bool vertexColors = true;
+    // Blended by alpha; depth is written only by draws in the opaque queues.
     bool transparent = false;
+    bool depthWrite = true;
     bool cull = false;
 };
 
@@ -249,22 +251,29 @@ struct GLBackend::State {
             Vector2 scale = material->MainTextureScale(), offset = material->MainTextureOffset();
             look.textureTransform = Vector4(scale.x, scale.y, offset.x, offset.y);
             const std::string& shader = material->ShaderName();
+            const bool opaqueQueue = material->RenderQueue() <= 2500;
             // Glyphs, sprites, particles, strips and canvas graphics are cut out by their alpha in
-            // any queue; other shaders blend only in the transparent queues.
-            bool blended = shader == ShaderName::Text || shader == ShaderName::Sprite ||
-                           shader == ShaderName::Particle || shader == ShaderName::Line ||
-                           shader == ShaderName::Canvas;
-            look.transparent = blended || material->RenderQueue() > 2500;
+            // any queue; the plain shaders blend only in the transparent queues.
+            const bool cutOut = shader == ShaderName::Text || shader == ShaderName::Sprite ||
+                                shader == ShaderName::Particle || shader == ShaderName::Line ||
+                                shader == ShaderName::Canvas;
+            const bool plain = shader == ShaderName::Unlit || shader == ShaderName::UnlitTexture ||
+                               shader == ShaderName::VertexColor || shader == LitShaderName;
+            look.transparent = !plain || !opaqueQueue;
+            look.depthWrite = opaqueQueue && !cutOut;
             if (shader == ShaderName::Unlit || shader == ShaderName::UnlitTexture) {
                 look.vertexColors = false;
             } else if (shader == ShaderName::Text) {
                 look.program = GLProgramKind::Text;
             } else if (shader == LitShaderName) {
                 look.program = GLProgramKind::Lit;
-            } else if (shader != ShaderName::VertexColor && !blended) {
+            } else if (!plain && !cutOut) {
+                // Shaders of the game's own materials: their texture times their vertex colours, by alpha.
                 if (warnedShaders.insert(shader).second)
-                    Log::Warning(Format(
-                        "The OpenGL backend has no shader \"{0}\"; it draws it vertex-coloured.", shader));
+                    Log::Warning(
+                        Format("The OpenGL backend has no shader \"{0}\"; it draws it textured, "
+                               "vertex-coloured and blended by alpha.",
+                               shader));
             }
         }
         return look;
@@ -362,11 +371,10 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
         if (look.transparent) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
         } else {
             glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
         }
+        glDepthMask(look.depthWrite ? GL_TRUE : GL_FALSE);
         if (look.cull) {
             // Clockwise triangles face the viewer.
             glEnable(GL_CULL_FACE);
@@ -414,8 +422,10 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             if (!sprite) continue;
             SpriteGeometry g = spriteRenderer->BuildGeometry();
             Look look = s.LookOf(*renderer, item.material);
-            // Sprites take their image from the sprite, never from the material.
+            // Sprites take their image from the sprite, never from the material, and always blend.
             look.texture = sprite->GetTexture().get();
+            look.transparent = true;
+            look.depthWrite = false;
             look.textureTransform = Vector4(1, 1, 0, 0);
             look.vertexColors = true;
             Color32 tint = Color32::From(spriteRenderer->GetColor());
@@ -472,6 +482,8 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             // Built in world space, facing the view.
             LineGeometry g = strip->BuildGeometry(view.forward);
             Look look = s.LookOf(*renderer, item.material);
+            look.transparent = true;
+            look.depthWrite = false;
             std::vector<GLVertex> vertices;
             vertices.reserve(g.vertices.size());
             for (size_t i = 0; i < g.vertices.size(); ++i)
@@ -487,6 +499,8 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             Vector3 up = glm::normalize(Vector3(v[0][1], v[1][1], v[2][1]));
             ParticleGeometry g = particles->BuildGeometry(right, up);
             Look look = s.LookOf(*renderer, item.material);
+            look.transparent = true;
+            look.depthWrite = false;
             std::vector<GLVertex> vertices;
             vertices.reserve(g.vertices.size());
             for (size_t i = 0; i < g.vertices.size(); ++i)

@@ -288,14 +288,16 @@ TEST_F(GLRenderTest, PropertyBlocksOverrideAndUnknownShadersFallBackWithAWarning
     block.SetColor(ShaderProperty::Color(), Blue.ToColor());
     a->SetPropertyBlock(block);
 
+    // A shader of the game's own: drawn textured and vertex-coloured, blended by its alpha.
     auto odd = Material::Create("Custom/Glow");
+    odd->SetColor(Color(1, 1, 1, 0.5f));
     MakeMesh("C", QuadMesh(1.0f, {Green, Green, Green, Green}), Vector3(0, 2, 0), odd);
     world.RunFrames(2);
 
     Vector2Int pa = PixelOf(-1, 0), pb = PixelOf(1, 0), pc = PixelOf(0, 2);
     EXPECT_TRUE(Near(Pixel(pa.x, pa.y), Blue));
     EXPECT_TRUE(Near(Pixel(pb.x, pb.y), Red));
-    EXPECT_TRUE(Near(Pixel(pc.x, pc.y), Green));
+    EXPECT_TRUE(Near(Pixel(pc.x, pc.y), Color32(10, 148, 40), 2));
     EXPECT_EQ(world.Log().Count("no shader \"Custom/Glow\""), 1u);
 }
 

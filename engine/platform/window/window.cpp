@@ -34,6 +34,7 @@ void StartVideo() {
     if (started) return;
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop build leaves the screensaver alone (inhibiting it needs the session bus).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Touches reach the engine as touches, the mouse as the mouse; neither is made up from the other.

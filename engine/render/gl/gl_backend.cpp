@@ -410,7 +410,8 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             auto sub = static_cast<size_t>(item.subMesh);
             if (e->counts[sub] == 0) continue;
             Look look = s.LookOf(*renderer, item.material);
-            look.cull = e->modes[sub] == GL_TRIANGLES;
+            // Blended meshes (text among them) show from both sides, mirrored or not.
+            look.cull = e->modes[sub] == GL_TRIANGLES && !look.transparent;
             apply(look, model);
             glBindBuffer(GL_ARRAY_BUFFER, e->vbo);
             BindLayout();

@@ -96,6 +96,12 @@ TEST_F(GLRenderTest, MeshesDrawVertexColoursAndTexturesAndHideTheirBackFaces) {
     auto back = QuadMesh(1.0f, {Red, Red, Red, Red});
     back->SetTriangles({0, 2, 1, 0, 3, 2});
     MakeMesh("Back", back, Vector3(2, 4.5f, 0));
+    // Blended, it shows from both sides (mirrored text, for one).
+    auto blended = Material::Create(ShaderName::VertexColor);
+    blended->SetRenderQueue(3000);
+    auto backBlue = QuadMesh(1.0f, {Blue, Blue, Blue, Blue});
+    backBlue->SetTriangles({0, 2, 1, 0, 3, 2});
+    MakeMesh("BackBlended", backBlue, Vector3(-2, 4.5f, 0), blended);
     world.RunFrame();
 
     Vector2Int c = PixelOf(0, 2);
@@ -111,8 +117,9 @@ TEST_F(GLRenderTest, MeshesDrawVertexColoursAndTexturesAndHideTheirBackFaces) {
     EXPECT_TRUE(Near(Pixel(t.x - 50, t.y + 50), Blue));
     EXPECT_TRUE(Near(Pixel(t.x + 50, t.y + 50), White));
 
-    Vector2Int b = PixelOf(2, 4.5f);
+    Vector2Int b = PixelOf(2, 4.5f), bb = PixelOf(-2, 4.5f);
     EXPECT_TRUE(Near(Pixel(b.x, b.y), Background));
+    EXPECT_TRUE(Near(Pixel(bb.x, bb.y), Blue));
 
     // Texture offset moves the image: half a texture along u swaps the columns.
     textured->SetMainTextureOffset(Vector2(0.5f, 0));

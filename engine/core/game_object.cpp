@@ -51,6 +51,7 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(Vector3 p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    ++detail::transformChanges;
 }
 
 Quaternion Transform::Rotation() const {
@@ -61,6 +62,7 @@ Quaternion Transform::Rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
+    ++detail::transformChanges;
 }
 
 Vector3 Transform::LossyScale() const {
@@ -135,6 +137,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world.RemoveRoot(go);
     }
     _parent = parent;
+    ++detail::parentChanges;
+    ++detail::transformChanges;
     if (parent) {
         parent->_children.push_back(this);
         int scene = parent->GetGameObject()->_scene;
@@ -150,6 +154,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vector3 ps = parent ? parent->LossyScale() : Vector3(1.0f);
         auto safe = [](float a, float b) { return b != 0.0f ? a / b : a; };
         _localScale = Vector3(safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z));
+        ++detail::transformChanges;
     }
     bool isActive = go->ActiveInHierarchy();
     if (wasActive != isActive) world.PropagateActivation(go, isActive);

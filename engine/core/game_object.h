@@ -101,16 +101,35 @@ private:
 
 enum class Space { World, Self };
 
+namespace detail {
+// Rise with every change of a local pose (and of a parent), so that caches of world poses, such as
+// the physics world's, can tell cheaply whether anything moved since they last looked.
+inline std::uint64_t transformChanges = 0;
+inline std::uint64_t parentChanges = 0;
+}  // namespace detail
+
 class Transform final : public Component {
 public:
     Vector3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(Vector3 p) { _localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        _localPosition = p;
+        ++detail::transformChanges;
+    }
     Quaternion LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(Quaternion q) { _localRotation = glm::normalize(q); }
+    void SetLocalRotation(Quaternion q) {
+        _localRotation = glm::normalize(q);
+        ++detail::transformChanges;
+    }
     Vector3 LocalScale() const { return _localScale; }
-    void SetLocalScale(Vector3 s) { _localScale = s; }
+    void SetLocalScale(Vector3 s) {
+        _localScale = s;
+        ++detail::transformChanges;
+    }
     Vector3 LocalEulerAngles() const { return Quat::ToEuler(_localRotation); }
-    void SetLocalEulerAngles(Vector3 e) { _localRotation = Quat::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        _localRotation = Quat::Euler(e);
+        ++detail::transformChanges;
+    }
 
     Vector3 Position() const;
     void SetPosition(Vector3 p);

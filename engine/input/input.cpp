@@ -60,35 +60,69 @@ PointerState DerivePointer(const InputSnapshot& in, const PointerState& last) {
     return p;
 }
 
-bool ValidButton(int button) { return button >= 0 && button < MouseState::ButtonCount; }
+bool ValidButton(int button) {
+    return button >= 0 && button < MouseState::ButtonCount;
+}
 }  // namespace
 
-void Input::SetSource(std::shared_ptr<InputSource> source) { I().source = std::move(source); }
-ScriptedInput& Input::Script() { return *I().script; }
+void Input::SetSource(std::shared_ptr<InputSource> source) {
+    I().source = std::move(source);
+}
+ScriptedInput& Input::Script() {
+    return *I().script;
+}
 
-bool Input::MousePresent() { return I().current.mouse.present; }
-Vector2 Input::MousePosition() { return I().current.mouse.position; }
-bool Input::MouseHeld(int button) { return ValidButton(button) && I().current.mouse.held[button]; }
-bool Input::MouseWentDown(int button) { return ValidButton(button) && I().current.mouse.wentDown[button]; }
-bool Input::MouseWentUp(int button) { return ValidButton(button) && I().current.mouse.wentUp[button]; }
-Vector2 Input::ScrollDelta() { return I().current.mouse.scrollDelta; }
+bool Input::MousePresent() {
+    return I().current.mouse.present;
+}
+Vector2 Input::MousePosition() {
+    return I().current.mouse.position;
+}
+bool Input::MouseHeld(int button) {
+    return ValidButton(button) && I().current.mouse.held[button];
+}
+bool Input::MouseWentDown(int button) {
+    return ValidButton(button) && I().current.mouse.wentDown[button];
+}
+bool Input::MouseWentUp(int button) {
+    return ValidButton(button) && I().current.mouse.wentUp[button];
+}
+Vector2 Input::ScrollDelta() {
+    return I().current.mouse.scrollDelta;
+}
 
-int Input::TouchCount() { return static_cast<int>(I().current.touches.size()); }
+int Input::TouchCount() {
+    return static_cast<int>(I().current.touches.size());
+}
 const TouchPoint& Input::Touch(int index) {
     const auto& touches = I().current.touches;
     if (index < 0 || index >= static_cast<int>(touches.size()))
         throw std::out_of_range("no touch at index " + std::to_string(index));
     return touches[static_cast<size_t>(index)];
 }
-const std::vector<TouchPoint>& Input::Touches() { return I().current.touches; }
+const std::vector<TouchPoint>& Input::Touches() {
+    return I().current.touches;
+}
 
-bool Input::BackKeyHeld() { return I().current.backHeld; }
-bool Input::BackKeyWentDown() { return I().current.backWentDown; }
-bool Input::HasFocus() { return I().current.focused; }
+bool Input::BackKeyHeld() {
+    return I().current.backHeld;
+}
+bool Input::BackKeyWentDown() {
+    return I().current.backWentDown;
+}
+bool Input::HasFocus() {
+    return I().current.focused;
+}
 
-const PointerState& Input::Pointer() { return I().pointer; }
-const InputSnapshot& Input::Current() { return I().current; }
-long long Input::SampleCount() { return I().samples; }
+const PointerState& Input::Pointer() {
+    return I().pointer;
+}
+const InputSnapshot& Input::Current() {
+    return I().current;
+}
+long long Input::SampleCount() {
+    return I().samples;
+}
 
 void Input::Sample() {
     auto& s = I();

@@ -102,13 +102,17 @@ void ScriptedInput::Press(Vector2 position) {
 }
 
 void ScriptedInput::MoveTo(Vector2 position) {
-    if (_device == Device::Mouse) MouseMoved(position);
-    else TouchMoved(0, position);
+    if (_device == Device::Mouse)
+        MouseMoved(position);
+    else
+        TouchMoved(0, position);
 }
 
 void ScriptedInput::Release() {
-    if (_device == Device::Mouse) MouseButton(0, false);
-    else TouchUp(0);
+    if (_device == Device::Mouse)
+        MouseButton(0, false);
+    else
+        TouchUp(0);
 }
 
 void ScriptedInput::Release(Vector2 position) {
@@ -151,8 +155,9 @@ void ScriptedInput::Sample(InputSnapshot& snapshot) {
             ++it;
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Step& a, const Step& b) { return a.frame != b.frame ? a.frame < b.frame : a.order < b.order; });
+    std::stable_sort(due.begin(), due.end(), [](const Step& a, const Step& b) {
+        return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
+    });
     for (auto& step : due) step.action(*this);
     EventInputSource::Sample(snapshot);
 }

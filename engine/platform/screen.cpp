@@ -25,8 +25,12 @@ const bool registered = [] {
 }();
 }  // namespace
 
-int Screen::Width() { return S().width; }
-int Screen::Height() { return S().height; }
+int Screen::Width() {
+    return S().width;
+}
+int Screen::Height() {
+    return S().height;
+}
 
 void Screen::SetResolution(int width, int height) {
     if (width < 1 || height < 1)
@@ -39,7 +43,9 @@ void Screen::SetResolution(int width, int height) {
     s.orientation = s.width < s.height ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
 }
 
-Rect Screen::SafeArea() { return S().safeArea; }
+Rect Screen::SafeArea() {
+    return S().safeArea;
+}
 
 void Screen::SetSafeArea(Rect area) {
     auto& s = S();
@@ -50,9 +56,15 @@ void Screen::SetSafeArea(Rect area) {
     s.safeArea = Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-ScreenOrientation Screen::Orientation() { return S().orientation; }
-void Screen::SetOrientation(ScreenOrientation orientation) { S().orientation = orientation; }
+ScreenOrientation Screen::Orientation() {
+    return S().orientation;
+}
+void Screen::SetOrientation(ScreenOrientation orientation) {
+    S().orientation = orientation;
+}
 
-void Screen::Reset() { S() = ScreenState{}; }
+void Screen::Reset() {
+    S() = ScreenState{};
+}
 
 }  // namespace Engine

@@ -54,7 +54,9 @@ DVec3 CameraPointAt(const Camera& camera, double vx, double vy, double depth) {
 }
 }  // namespace
 
-void Camera::SetFieldOfView(float degrees) { _fieldOfView = std::clamp(degrees, 0.00001f, 179.0f); }
+void Camera::SetFieldOfView(float degrees) {
+    _fieldOfView = std::clamp(degrees, 0.00001f, 179.0f);
+}
 
 void Camera::SetTargetSizeSource(std::function<Vector2Int(const RenderTexture&)> source) {
     R().targetSize = std::move(source);
@@ -119,7 +121,9 @@ Vector3 Camera::ScreenToViewport(Vector3 screen) const {
     return {(screen.x - r.x) / w, (screen.y - r.y) / h, screen.z};
 }
 
-Vector3 Camera::WorldToScreen(Vector3 world) const { return ViewportToScreen(WorldToViewport(world)); }
+Vector3 Camera::WorldToScreen(Vector3 world) const {
+    return ViewportToScreen(WorldToViewport(world));
+}
 
 Vector3 Camera::ScreenToWorld(Vector3 screen) const {
     // Straight from pixels, in double precision, so that a round trip comes back exact.
@@ -161,16 +165,22 @@ Matrix4 Camera::ProjectionMatrix() const {
     return glm::perspectiveLH_NO(_fieldOfView * Mathf::Deg2Rad, aspect, _nearClip, _farClip);
 }
 
-void Camera::OnEnable() { R().enabled.push_back(this); }
+void Camera::OnEnable() {
+    R().enabled.push_back(this);
+}
 
 void Camera::OnDisable() {
     auto& list = R().enabled;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-Camera::~Camera() { OnDisable(); }
+Camera::~Camera() {
+    OnDisable();
+}
 
-const std::vector<Camera*>& Camera::AllEnabled() { return R().enabled; }
+const std::vector<Camera*>& Camera::AllEnabled() {
+    return R().enabled;
+}
 
 std::vector<Camera*> Camera::ByDepth() {
     std::vector<Camera*> out = R().enabled;

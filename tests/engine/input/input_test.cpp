@@ -31,7 +31,9 @@ public:
     }
 };
 
-PointerRecorder* Recorder() { return GameObject::Create("Recorder")->AddComponent<PointerRecorder>(); }
+PointerRecorder* Recorder() {
+    return GameObject::Create("Recorder")->AddComponent<PointerRecorder>();
+}
 
 TEST(Input, MouseScriptPressesMovesAndReleasesOnTheGivenFrames) {
     Testing::TestWorld world;

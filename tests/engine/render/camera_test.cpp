@@ -31,7 +31,9 @@ struct RoundTripCase {
     Vector3 euler;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CameraRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -44,7 +46,8 @@ TEST_P(CameraRoundTrip, ScreenWorldAndViewportConversionsInvertEachOther) {
     Rect px = cam->PixelRect();
 
     // Pixels to world and back, over the corners and the middle of the camera's rectangle.
-    for (Vector2 frac : {Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0.13f, 0.91f), Vector2(1, 0)}) {
+    for (Vector2 frac :
+         {Vector2(0, 0), Vector2(1, 1), Vector2(0.5f, 0.5f), Vector2(0.13f, 0.91f), Vector2(1, 0)}) {
         for (float depth : {0.3f, 10.0f, 250.0f}) {
             Vector3 screen(px.x + frac.x * px.width, px.y + frac.y * px.height, depth);
             Vector3 worldPoint = cam->ScreenToWorld(screen);

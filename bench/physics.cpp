@@ -1,0 +1,102 @@
+// 3D physics: a ray cast into a scene of 1,000 colliders, and a second of simulation (50 steps of
+// 0.02 s) with 200 dynamic bodies falling onto a floor and piling up.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/runtime/engine_reset.h"
+
+namespace {
+using namespace Engine;
+
+// A 10 by 10 by 10 lattice of boxes and balls, 3 units apart, some on other layers, some triggers.
+void BuildLattice() {
+    for (int i = 0; i < 1000; ++i) {
+        GameObject* go = GameObject::Create("c");
+        go->GetTransform()->SetPosition(Vector3(i % 10, (i / 10) % 10, i / 100) * 3.0f);
+        go->SetLayer(i % 7 == 0 ? 5 : 0);
+        if (i % 2) {
+            go->AddComponent<BoxCollider>()->SetSize(Vector3(1.5f));
+        } else {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->SetRadius(0.8f);
+            s->SetTrigger(i % 10 == 0);
+        }
+    }
+}
+
+std::vector<Ray> Rays(int count) {
+    Random::Seed(7);
+    std::vector<Ray> rays;
+    for (int i = 0; i < count; ++i) {
+        Vector3 from(Random::Range(-5.0f, 32.0f), Random::Range(-5.0f, 32.0f), -10.0f);
+        Vector3 to(Random::Range(0.0f, 27.0f), Random::Range(0.0f, 27.0f), Random::Range(0.0f, 27.0f));
+        rays.push_back(Ray{from, glm::normalize(to - from)});
+    }
+    return rays;
+}
+
+void BM_RayCastNearest(benchmark::State& state) {
+    ResetEngine();
+    BuildLattice();
+    auto rays = Rays(256);
+    Physics::SyncTransforms();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto hit = Physics::CastRay(rays[i++ & 255]);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    ResetEngine();
+}
+BENCHMARK(BM_RayCastNearest)->Unit(benchmark::kMicrosecond);
+
+void BM_RayCastAll(benchmark::State& state) {
+    ResetEngine();
+    BuildLattice();
+    auto rays = Rays(256);
+    Physics::SyncTransforms();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        auto all = Physics::CastRayAll(rays[i++ & 255]);
+        hits += all.size();
+        benchmark::DoNotOptimize(all);
+    }
+    state.counters["hits per ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    ResetEngine();
+}
+BENCHMARK(BM_RayCastAll)->Unit(benchmark::kMicrosecond);
+
+void BM_OneSecondOf200Bodies(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetEngine();
+        Random::Seed(11);
+        GameObject* floor = GameObject::Create("floor");
+        floor->GetTransform()->SetPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+        for (int i = 0; i < 200; ++i) {
+            GameObject* go = GameObject::Create("body");
+            go->GetTransform()->SetPosition({Random::Range(-4.0f, 4.0f), 1.0f + static_cast<float>(i) * 0.1f,
+                                             Random::Range(-4.0f, 4.0f)});
+            if (i % 2)
+                go->AddComponent<BoxCollider>()->SetSize(Vector3(0.6f));
+            else
+                go->AddComponent<SphereCollider>()->SetRadius(0.3f);
+            go->AddComponent<Rigidbody>();
+        }
+        Physics::SetAutoSimulation(false);
+        Physics::SyncTransforms();
+        state.ResumeTiming();
+        for (int step = 0; step < 50; ++step) Physics::Simulate(0.02f);
+    }
+    ResetEngine();
+}
+BENCHMARK(BM_OneSecondOf200Bodies)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

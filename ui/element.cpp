@@ -1,5 +1,6 @@
 #include "ui/element.h"
 
+#include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
@@ -18,6 +19,17 @@ Engine::SpriteCamera* Element::UiCamera() {
         if (Engine::Camera* camera = Camera())
             _uiCamera = Engine::Ref<Engine::SpriteCamera>(camera->GetComponent<Engine::SpriteCamera>());
     return _uiCamera.Get();
+}
+
+Engine::BoxCollider2D* Element::BoxCollider() {
+    if (!_boxCollider)
+        _boxCollider = Engine::Ref<Engine::BoxCollider2D>(GetComponent<Engine::BoxCollider2D>());
+    return _boxCollider.Get();
+}
+
+Engine::Collider2D* Element::Collider() {
+    if (!_collider) _collider = Engine::Ref<Engine::Collider2D>(GetComponent<Engine::Collider2D>());
+    return _collider.Get();
 }
 
 Engine::Bounds Element::Bounds() {

@@ -8,7 +8,9 @@
 #include "engine/core/math.h"
 
 namespace Engine {
+class BoxCollider2D;
 class Camera;
+class Collider2D;
 class SpriteCamera;
 }  // namespace Engine
 
@@ -48,6 +50,9 @@ public:
 
     // The sprite camera on the object of Camera(); cached, may be null.
     Engine::SpriteCamera* UiCamera();
+    // The object's own 2D box collider and 2D collider of any shape; cached.
+    Engine::BoxCollider2D* BoxCollider();
+    Engine::Collider2D* Collider();
 
     // The stored box; computed by RecalculateBounds() on the first read.
     virtual Engine::Bounds Bounds();
@@ -77,6 +82,8 @@ private:
     std::optional<Engine::Bounds> _bounds;
     Engine::Ref<Engine::Camera> _camera;
     Engine::Ref<Engine::SpriteCamera> _uiCamera;
+    Engine::Ref<Engine::BoxCollider2D> _boxCollider;
+    Engine::Ref<Engine::Collider2D> _collider;
 };
 
 }  // namespace Vorlane::UI

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/screen/screen_utility.h"
+#include "engine/physics/physics2d.h"
 #include "engine/platform/screen.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
@@ -9,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/startup.h"
 #include "engine/testing/test_world.h"
+#include "ui/cameras/box_collider2d_scaler.h"
 #include "ui/cameras/camera_anchor.h"
 #include "ui/cameras/sprite_renderer_resizer.h"
 #include "ui/element.h"
@@ -166,6 +168,42 @@ TEST(SpriteRendererResizerTest, FollowsAScreenSizeChange) {
     world.RunFrame();
     EXPECT_NEAR(go->GetTransform()->LocalScale().x, 50.7f, 1e-3f);
     EXPECT_NEAR(go->GetTransform()->LocalScale().y, 23.4f, 1e-3f);
+}
+
+TEST(BoxCollider2DScalerTest, TheColliderCoversTheVisibleArea) {
+    Engine::Testing::TestWorld world;
+    MakeCamera("ui", 5, 0, Bit(5));
+    auto make = [](::Axes axes) {
+        auto* go = Engine::GameObject::Create("blocker");
+        go->SetLayer(5);
+        go->SetActive(false);
+        auto* box = go->AddComponent<Engine::BoxCollider2D>();
+        box->SetSize({3, 3});
+        go->AddComponent<BoxCollider2DScaler>()->SetAxes(axes);
+        go->SetActive(true);
+        return box;
+    };
+    Engine::BoxCollider2D* both = make(Axes::Horizontal | Axes::Vertical);
+    Engine::BoxCollider2D* tall = make(Axes::Vertical);
+    EXPECT_NEAR(both->Size().x, 10.8f, 1e-4f);
+    EXPECT_NEAR(both->Size().y, 23.4f, 1e-4f);
+    EXPECT_NEAR(tall->Size().x, 3, 1e-6f);
+    EXPECT_NEAR(tall->Size().y, 23.4f, 1e-4f);
+    // The element short-hands find the same collider.
+    auto* element = both->GetGameObject()->AddComponent<Element>();
+    EXPECT_EQ(element->BoxCollider(), both);
+    EXPECT_EQ(element->Collider(), both);
+
+    Engine::Screen::SetResolution(2340, 1080);
+    world.RunFrame();
+    EXPECT_NEAR(both->Size().x, 50.7f, 1e-3f);
+
+    auto* stray = Engine::GameObject::Create("stray");
+    stray->SetLayer(6);
+    stray->AddComponent<Engine::BoxCollider2D>();
+    stray->AddComponent<BoxCollider2DScaler>();
+    EXPECT_TRUE(world.Log().Contains(Engine::LogLevel::Error, "UI Camera is missing"));
+    EXPECT_EQ(stray->GetComponent<Engine::BoxCollider2D>()->Size(), Engine::Vector2(1, 1));
 }
 
 class ExposedElement : public Element {

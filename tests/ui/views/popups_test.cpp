@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/physics/physics2d.h"
 #include "view_fixture.h"
 
 using namespace ViewTests;
@@ -234,4 +235,20 @@ TEST(Popups, ThePopupCameraDrawsWhileAPopupIsShownAndTheBlockerStandsInFrontOfIt
     BasePopup::CloseLast();
     BasePopup::Get<PopupA>()->FinishClose();
     EXPECT_FALSE(camera.host->Enabled());
+}
+
+TEST(Popups, TheBlockerTakesThePointerInFrontOfThePopupCamera) {
+    ViewWorld w;
+    UiTest::TestCamera camera = UiTest::MakeCamera("popup camera", 6, 10, UiTest::Bit(6));
+    w.LoadEverything();
+    BasePopup::Get<PopupA>()->deferred = true;
+    BasePopup::Open<PopupA>();
+    auto shown = Engine::FindObjectsOfType<Blocker>(false);
+    ASSERT_EQ(shown.size(), 1u);
+    auto* collider = shown[0]->GetComponent<Engine::BoxCollider2D>();
+    ASSERT_NE(collider, nullptr);
+    // It covers the camera's whole view.
+    float height = camera.host->OrthographicSize() * 2;
+    EXPECT_GE(collider->Size().y, height);
+    EXPECT_GE(collider->Size().x, height * camera.host->Aspect());
 }

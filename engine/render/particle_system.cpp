@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/runtime/frame_loop.h"
 #include "engine/runtime/time.h"
@@ -89,8 +91,6 @@ Transform* ParticleCollisionModule::GetPlane(int index) const {
 // ---- Registry
 
 namespace {
-const Vector3 kGravity(0, -9.81f, 0);
-
 struct Systems {
     std::vector<ParticleSystem*> live;
     bool hooked = false;
@@ -316,6 +316,28 @@ void ParticleSystem::Collide(Particle& p, Vector3 from,
         if (glm::length(p.velocity) < _collision.minKillSpeed) p.remainingLifetime = 0;
         hits.emplace_back(plane->GetGameObject(), e);
     }
+    if (_collision.type != ParticleCollisionType::World) return;
+    // Colliders: the path of the particle's front, from where it was to where it got.
+    Vector3 step = p.position - from;
+    float length = glm::length(step);
+    if (length < 1e-7f) return;
+    Vector3 ahead = step / length;
+    auto hit = Physics::CastLine(from, p.position + ahead * radius, _collision.collidesWith, TriggerHits::Ignore);
+    if (!hit || !hit->collider) return;
+    Vector3 n = glm::length(hit->normal) > 1e-6f ? glm::normalize(hit->normal) : -ahead;
+    ParticleCollisionEvent e;
+    e.intersection = hit->point;
+    e.normal = n;
+    e.velocity = p.velocity;
+    e.other = Ref<GameObject>(hit->collider->GetGameObject());
+    p.position = hit->point + n * radius;
+    const float age = p.Age();
+    const float vn = glm::dot(p.velocity, n);
+    if (vn < 0) p.velocity -= (1.0f + _collision.bounce.Evaluate(age, Random01())) * vn * n;
+    p.velocity *= 1.0f - Mathf::Clamp01(_collision.dampen.Evaluate(age, Random01()));
+    p.remainingLifetime -= p.startLifetime * _collision.lifetimeLoss.Evaluate(age, Random01());
+    if (glm::length(p.velocity) < _collision.minKillSpeed) p.remainingLifetime = 0;
+    hits.emplace_back(hit->collider->GetGameObject(), e);
 }
 
 void ParticleSystem::Step(float deltaTime) {
@@ -380,7 +402,7 @@ void ParticleSystem::Step(float deltaTime) {
 
     // Move and age what was there before this step's births.
     std::vector<std::pair<GameObject*, ParticleCollisionEvent>> hits;
-    const Vector3 gravity = kGravity * _main.gravityModifier.Evaluate(_main.duration > 0 ? _time / _main.duration : 0);
+    const Vector3 gravity = Physics::Gravity() * _main.gravityModifier.Evaluate(_main.duration > 0 ? _time / _main.duration : 0);
     size_t write = 0;
     for (size_t i = 0; i < _particles.size(); ++i) {
         Particle p = _particles[i];

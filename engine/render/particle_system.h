@@ -72,7 +72,7 @@ struct ParticleMainModule {
     MinMaxCurve startSize{1.0f};
     MinMaxCurve startRotation{0.0f};  // degrees
     MinMaxGradient startColor;
-    // Times the world's gravity (0, -9.81, 0).
+    // Times the physics world's gravity.
     MinMaxCurve gravityModifier{0.0f};
     // Local: particles keep their place relative to the system as it moves.
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;

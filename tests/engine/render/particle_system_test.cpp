@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/testing/test_world.h"
 
@@ -249,4 +250,57 @@ TEST(ParticleSystem, PlaysWhenEnabledAndStartDelayMultiplier) {
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 3.0f);
     curve.SetMultiplier(1);
     EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 1.0f);
+}
+
+TEST(ParticleSystem, AParticleHittingAColliderRaisesTheMessageOnIt) {
+    Testing::TestWorld world;
+    ParticleSystem* ps = MakeSystem("Bottle");
+    ps->Main().startSpeed = 4.0f;  // along the system's forward, +z
+    ps->Main().startSize = 0.2f;
+    ps->Main().simulationSpace = ParticleSimulationSpace::World;
+    ps->Emission().rateOverTime = 0.0f;
+    ps->Shape().enabled = false;
+    auto& collision = ps->Collision();
+    collision.enabled = true;
+    collision.type = ParticleCollisionType::World;
+    collision.bounce = 0.0f;
+    collision.sendCollisionMessages = true;
+
+    // A glass 2 units ahead, and one off to the side that is never reached.
+    auto* glass = GameObject::Create("Glass");
+    glass->GetTransform()->SetPosition({0, 0, 2});
+    glass->AddComponent<BoxCollider>();
+    auto* glassLog = glass->AddComponent<HitLog>();
+    auto* other = GameObject::Create("Other");
+    other->GetTransform()->SetPosition({5, 0, 2});
+    other->AddComponent<BoxCollider>();
+    auto* otherLog = other->AddComponent<HitLog>();
+    auto* ownLog = ps->GetGameObject()->AddComponent<HitLog>();
+
+    ps->Play();
+    ps->Emit(2);
+    world.RunSeconds(0.3);  // 1.2 units: not there yet
+    EXPECT_TRUE(glassLog->hits.empty());
+    int frames = 0;
+    while (glassLog->hits.empty() && frames++ < 12) world.RunFrame();
+    ASSERT_EQ(glassLog->hits, (std::vector<std::string>{"Bottle"}));  // once for the pair, not per particle
+    EXPECT_EQ(ownLog->hits, (std::vector<std::string>{"Glass"}));
+    EXPECT_TRUE(otherLog->hits.empty());
+    ASSERT_EQ(ps->CollisionEvents().size(), 2u);
+    EXPECT_NEAR(ps->CollisionEvents()[0].intersection.z, 1.5f, 1e-3f);  // the box's near face
+    EXPECT_NEAR(ps->CollisionEvents()[0].normal.z, -1.0f, 1e-3f);
+    for (auto& p : ps->Particles()) {
+        EXPECT_LE(p.position.z, 1.5f - 0.1f + 1e-3f);  // stopped against the face, not through it
+        EXPECT_NEAR(p.velocity.z, 0.0f, 1e-4f);
+    }
+
+    // Layers outside the collision mask are passed through.
+    collision.collidesWith = ~(1u << 4);
+    glass->SetLayer(4);
+    ps->Clear();
+    ps->Emit(1);
+    glassLog->hits.clear();
+    world.RunSeconds(1.0);
+    EXPECT_TRUE(glassLog->hits.empty());
+    EXPECT_GT(ps->Particles()[0].position.z, 2.5f);
 }

@@ -3,6 +3,8 @@
 #include "engine/runtime/startup.h"
 #include "ui/cameras/camera_anchor.h"
 #include "ui/input/input_manager.h"
+#include "ui/views/back_manager.h"
+#include "ui/views/view.h"
 
 namespace Vorlane::UI {
 
@@ -11,6 +13,10 @@ void RegisterUiStartupHooks() {
                               [] { CameraAnchor::Init(); });
     Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 200, "InputManager",
                               [] { InputManager::AfterSceneLoad(); });
+    Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 210, "Recycler",
+                              [] { Blocker::BuildTemplate(); });
+    Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 220, "BackManager",
+                              [] { BackManager::Setup(); });
 }
 
 }  // namespace Vorlane::UI

@@ -1,24 +1,27 @@
 #include "ui/views/camera_lookup.h"
 
 #include "engine/physics/physics2d.h"
+#include "ui/cameras/box_collider2d_scaler.h"
 #include "ui/cameras/camera_manager.h"
 
 namespace Vorlane::UI {
 
-Engine::Camera* FindLayerCamera(int layer) { return CameraManager::GetCamera(layer, true); }
-
-void AddBlockerParts(Engine::GameObject* go) { go->AddComponent<Engine::BoxCollider2D>(); }
-
-void CoverCameraView(Engine::GameObject* go, const Engine::Camera* camera) {
-    auto* box = go->GetComponent<Engine::BoxCollider2D>();
-    if (!box || !camera) return;
-    // Generously larger than what the camera shows, so that no edge of the screen stays reachable.
-    float height = camera->Orthographic() ? camera->OrthographicSize() * 2.0f : 1000.0f;
-    box->SetSize({height * camera->Aspect() * 1.5f, height * 1.5f});
+Engine::Camera* FindLayerCamera(int layer) {
+    return CameraManager::GetCamera(layer, true);
 }
 
-void AddCameraRequest(const Engine::Object* owner, int layer) { CameraManager::AddCameraRequest(owner, layer); }
+// The scaler is added while the template is switched off, so it starts with each copy that is shown.
+void AddBlockerParts(Engine::GameObject* go) {
+    go->AddComponent<Engine::BoxCollider2D>();
+    go->AddComponent<BoxCollider2DScaler>();
+}
 
-void RemoveCameraRequest(const Engine::Object* owner, int layer) { CameraManager::RemoveCameraRequest(owner, layer); }
+void AddCameraRequest(const Engine::Object* owner, int layer) {
+    CameraManager::AddCameraRequest(owner, layer);
+}
+
+void RemoveCameraRequest(const Engine::Object* owner, int layer) {
+    CameraManager::RemoveCameraRequest(owner, layer);
+}
 
 }  // namespace Vorlane::UI

@@ -10,8 +10,6 @@ namespace Vorlane::UI {
 Engine::Camera* FindLayerCamera(int layer);
 // Adds the collider that covers the screen (and what keeps it sized) to a blocker's object.
 void AddBlockerParts(Engine::GameObject* go);
-// Sizes the blocker's collider to the area the camera shows.
-void CoverCameraView(Engine::GameObject* go, const Engine::Camera* camera);
 // Render requests of the popup and message-box layers.
 void AddCameraRequest(const Engine::Object* owner, int layer);
 void RemoveCameraRequest(const Engine::Object* owner, int layer);

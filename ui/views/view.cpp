@@ -178,7 +178,6 @@ void Blocker::Show(int layer) {
         Engine::Vector3 p = camera->GetTransform()->Position();
         p.z += camera->NearClip() + 1.0f;
         GetTransform()->SetPosition(p);
-        CoverCameraView(go, camera);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics2d.h"
 #include "view_fixture.h"
 
 using namespace ViewTests;
@@ -199,4 +200,21 @@ TEST(Layers, KindsMapToTheirLayers) {
     EXPECT_EQ(LayerManager::GetLayer<BoxA>(), 7);
     EXPECT_EQ(LayerManager::GetLayer<Engine::Behaviour>(), -1);
     EXPECT_EQ(LayerManager::GetLayer(ViewType()), -1);
+}
+
+#include "engine/runtime/startup.h"
+#include "engine/scene/scene_manager.h"
+#include "ui/startup.h"
+
+TEST(Views, StartUpBuildsTheBlockerTemplateAndTheBackManager) {
+    Engine::Testing::TestWorld world;
+    Engine::Resources::SetJson("UI/Recycler", {{"_recyclelables", nlohmann::json::array()}});
+    Vorlane::UI::RegisterUiStartupHooks();
+    Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) {});
+    Engine::Boot();
+    ASSERT_NE(BackManager::Instance(), nullptr);
+    Blocker* blocker = Recycler::Get<Blocker>();
+    ASSERT_NE(blocker, nullptr);
+    EXPECT_NE(blocker->GetComponent<Engine::BoxCollider2D>(), nullptr);
+    Recycler::Release(blocker);
 }

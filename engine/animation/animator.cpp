@@ -36,7 +36,9 @@ AnimatorState& AnimatorState::AddEvent(float normalizedTime, std::string eventNa
 AnimatorState& AnimatorState::AddEvent(AnimationEventKey key) {
     events.push_back(std::move(key));
     std::stable_sort(events.begin(), events.end(),
-                     [](const AnimationEventKey& a, const AnimationEventKey& b) { return a.normalizedTime < b.normalizedTime; });
+                     [](const AnimationEventKey& a, const AnimationEventKey& b) {
+                         return a.normalizedTime < b.normalizedTime;
+                     });
     return *this;
 }
 AnimatorTransition& AnimatorState::AddTransition(std::string destination) {
@@ -64,7 +66,9 @@ const AnimatorState* AnimatorLayer::FindState(std::string_view stateName) const 
     return nullptr;
 }
 
-AnimatorController::AnimatorController(std::string name) : _name(std::move(name)) { AddLayer("Base Layer"); }
+AnimatorController::AnimatorController(std::string name) : _name(std::move(name)) {
+    AddLayer("Base Layer");
+}
 std::shared_ptr<AnimatorController> AnimatorController::Create(std::string name) {
     return std::make_shared<AnimatorController>(std::move(name));
 }
@@ -115,10 +119,14 @@ const bool g_resetHooked = [] {
 
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -137,7 +145,8 @@ void Animator::StepAll() {
     auto live = A().live;
     for (Animator* a : live) {
         if (std::find(A().live.begin(), A().live.end(), a) == A().live.end()) continue;
-        float dt = a->_updateMode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+        float dt = a->_updateMode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime()
+                                                                      : Time::DeltaTime();
         try {
             a->Step(dt);
         } catch (...) {
@@ -155,7 +164,8 @@ void Animator::OnEnable() {
     if (!A().hooked) {
         A().hooked = true;
         // After the tweens, so that a state follows the values they set this frame.
-        FrameLoop::AddHook(FrameHook::Tweens, [] { Animator::StepAll(); }, 100);
+        FrameLoop::AddHook(
+            FrameHook::Tweens, [] { Animator::StepAll(); }, 100);
     }
 }
 
@@ -164,7 +174,9 @@ void Animator::OnDisable() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-Animator::~Animator() { OnDisable(); }
+Animator::~Animator() {
+    OnDisable();
+}
 
 // ---- Parameters
 
@@ -187,8 +199,8 @@ void Animator::ResetState() {
         if (layer.states.empty()) continue;
         int index = layer.defaultState.empty() ? 0 : StateIndex(l, layer.defaultState);
         if (index < 0) {
-            Log::Warning(Format("Animator '{0}': the default state '{1}' of layer '{2}' does not exist.", Name(),
-                                layer.defaultState, layer.name),
+            Log::Warning(Format("Animator '{0}': the default state '{1}' of layer '{2}' does not exist.",
+                                Name(), layer.defaultState, layer.name),
                          this);
             index = 0;
         }
@@ -200,11 +212,13 @@ const Animator::Value* Animator::Find(int hash, std::string_view name, AnimatorP
                                       const char* what) const {
     for (auto& [h, v] : _values) {
         if (h != hash) continue;
-        bool fits = v.type == type || (type == AnimatorParameterType::Bool && v.type == AnimatorParameterType::Trigger);
+        bool fits = v.type == type ||
+                    (type == AnimatorParameterType::Bool && v.type == AnimatorParameterType::Trigger);
         if (!fits) {
-            Log::Warning(Format("Animator '{0}': parameter '{1}' is a {2}, not a {3}.", Name(),
-                                name.empty() ? std::to_string(hash) : std::string(name), TypeName(v.type), what),
-                         this);
+            Log::Warning(
+                Format("Animator '{0}': parameter '{1}' is a {2}, not a {3}.", Name(),
+                       name.empty() ? std::to_string(hash) : std::string(name), TypeName(v.type), what),
+                this);
             return nullptr;
         }
         return &v;
@@ -216,7 +230,8 @@ const Animator::Value* Animator::Find(int hash, std::string_view name, AnimatorP
     return nullptr;
 }
 
-Animator::Value* Animator::Find(int hash, std::string_view name, AnimatorParameterType type, const char* what) {
+Animator::Value* Animator::Find(int hash, std::string_view name, AnimatorParameterType type,
+                                const char* what) {
     return const_cast<Value*>(static_cast<const Animator*>(this)->Find(hash, name, type, what));
 }
 
@@ -287,7 +302,8 @@ void Animator::Play(int hash, int layer, float normalizedTime, std::string_view 
 
 AnimatorStateInfo Animator::CurrentState(int layer) const {
     AnimatorStateInfo info;
-    if (!_controller || layer < 0 || layer >= static_cast<int>(_layers.size()) || _layers[layer].state < 0) return info;
+    if (!_controller || layer < 0 || layer >= static_cast<int>(_layers.size()) || _layers[layer].state < 0)
+        return info;
     const AnimatorLayer& al = _controller->Layer(layer);
     const AnimatorState& s = al.states[static_cast<size_t>(_layers[layer].state)];
     info.name = s.name;
@@ -300,7 +316,9 @@ AnimatorStateInfo Animator::CurrentState(int layer) const {
     return info;
 }
 
-int Animator::LayerCount() const { return _controller ? _controller->LayerCount() : 0; }
+int Animator::LayerCount() const {
+    return _controller ? _controller->LayerCount() : 0;
+}
 
 // ---- Stepping
 
@@ -316,12 +334,24 @@ bool Animator::Holds(const AnimatorTransition& t) const {
         bool flag = v->b;
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If: ok = flag; break;
-            case ConditionMode::IfNot: ok = !flag; break;
-            case ConditionMode::Greater: ok = number > c.threshold; break;
-            case ConditionMode::Less: ok = number < c.threshold; break;
-            case ConditionMode::Equals: ok = number == c.threshold; break;
-            case ConditionMode::NotEqual: ok = number != c.threshold; break;
+            case ConditionMode::If:
+                ok = flag;
+                break;
+            case ConditionMode::IfNot:
+                ok = !flag;
+                break;
+            case ConditionMode::Greater:
+                ok = number > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = number < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = number == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = number != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -387,7 +417,9 @@ void Animator::StepLayer(int layer, double seconds, std::vector<AnimationEvent>&
     auto take = [&](const AnimatorTransition& t) {
         int next = StateIndex(layer, t.destination);
         if (next < 0) {
-            Log::Warning(Format("Animator '{0}': the transition to '{1}' leads to no state.", Name(), t.destination), this);
+            Log::Warning(
+                Format("Animator '{0}': the transition to '{1}' leads to no state.", Name(), t.destination),
+                this);
             return false;
         }
         Consume(t);
@@ -461,7 +493,8 @@ void Animator::Step(float deltaTime) {
         if (!self || !owner) return;
         auto* receiver = owner->GetComponent<EventReceiver>();
         if (!receiver || !receiver->Deliver(e))
-            Log::Warning(Format("Animator '{0}': no handler for the animation event '{1}'.", Name(), e.name), this);
+            Log::Warning(Format("Animator '{0}': no handler for the animation event '{1}'.", Name(), e.name),
+                         this);
     }
 }
 

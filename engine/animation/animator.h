@@ -159,7 +159,9 @@ public:
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0) {
         Play(Hash(state), layer, normalizedTime, state);
     }
-    void Play(int stateHash, int layer = -1, float normalizedTime = 0) { Play(stateHash, layer, normalizedTime, {}); }
+    void Play(int stateHash, int layer = -1, float normalizedTime = 0) {
+        Play(stateHash, layer, normalizedTime, {});
+    }
     AnimatorStateInfo CurrentState(int layer = 0) const;
     int LayerCount() const;
 

@@ -37,8 +37,9 @@ void EventReceiver::UnregisterAll(const Component* owner) {
 }
 
 bool EventReceiver::Has(const std::string& name) const {
-    return std::any_of(_entries.begin(), _entries.end(),
-                       [&](const Entry& e) { return e.name == name && (e.owner.IsAlive() || !e.owner.WasSet()); });
+    return std::any_of(_entries.begin(), _entries.end(), [&](const Entry& e) {
+        return e.name == name && (e.owner.IsAlive() || !e.owner.WasSet());
+    });
 }
 
 bool EventReceiver::Deliver(const AnimationEvent& event) {

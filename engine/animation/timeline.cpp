@@ -11,7 +11,8 @@
 
 namespace Engine {
 
-TimelineAsset::TimelineAsset(std::string name, double duration) : _name(std::move(name)), _duration(std::max(0.0, duration)) {}
+TimelineAsset::TimelineAsset(std::string name, double duration)
+    : _name(std::move(name)), _duration(std::max(0.0, duration)) {}
 
 std::shared_ptr<TimelineAsset> TimelineAsset::Create(std::string name, double duration) {
     return std::make_shared<TimelineAsset>(std::move(name), duration);
@@ -67,7 +68,8 @@ void TimelinePlayer::OnEnable() {
     if (!P().hooked) {
         P().hooked = true;
         // Before the animators, which step at order 100.
-        FrameLoop::AddHook(FrameHook::Tweens, [] { TimelinePlayer::StepAll(); }, 90);
+        FrameLoop::AddHook(
+            FrameHook::Tweens, [] { TimelinePlayer::StepAll(); }, 90);
     }
 }
 
@@ -76,7 +78,9 @@ void TimelinePlayer::OnDisable() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
-TimelinePlayer::~TimelinePlayer() { OnDisable(); }
+TimelinePlayer::~TimelinePlayer() {
+    OnDisable();
+}
 
 void TimelinePlayer::OnStart() {
     if (_playOnStart && _asset) Play();
@@ -150,7 +154,8 @@ void TimelinePlayer::Deliver(const TimelineSignal& signal) {
     e.time = static_cast<float>(signal.time);
     auto* receiver = target ? target->GetComponent<EventReceiver>() : nullptr;
     if (!receiver || !receiver->Deliver(e))
-        Log::Warning(Format("TimelinePlayer '{0}': no receiver for the signal '{1}'.", Name(), signal.name), this);
+        Log::Warning(Format("TimelinePlayer '{0}': no receiver for the signal '{1}'.", Name(), signal.name),
+                     this);
 }
 
 void TimelinePlayer::Step(double deltaTime) {

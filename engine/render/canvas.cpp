@@ -32,9 +32,12 @@ CanvasMatrix Compose(const CanvasMatrix& outer, Vector2 translate, Vector2 scale
 }
 
 Vector2 CanvasSizeOf(const Canvas* canvas) {
-    return canvas ? canvas->Size() : Vector2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    return canvas ? canvas->Size()
+                  : Vector2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
 }
-float ScaleOf(const Canvas* canvas) { return canvas ? canvas->ScaleFactor() : 1.0f; }
+float ScaleOf(const Canvas* canvas) {
+    return canvas ? canvas->ScaleFactor() : 1.0f;
+}
 }  // namespace
 
 // ---- RectTransform
@@ -101,8 +104,8 @@ std::vector<Vector2> RectTransform::ScreenCorners() const {
     Engine::Rect r = GetRect();
     CanvasMatrix m = CanvasMap();
     float s = ScaleOf(GetCanvas());
-    return {m.Apply({r.x, r.y}) * s, m.Apply({r.x, r.y + r.height}) * s, m.Apply({r.x + r.width, r.y + r.height}) * s,
-            m.Apply({r.x + r.width, r.y}) * s};
+    return {m.Apply({r.x, r.y}) * s, m.Apply({r.x, r.y + r.height}) * s,
+            m.Apply({r.x + r.width, r.y + r.height}) * s, m.Apply({r.x + r.width, r.y}) * s};
 }
 
 Engine::Rect RectTransform::ScreenRect() const {
@@ -166,7 +169,9 @@ Camera* Canvas::WorldCamera() const {
     if (Camera* c = _camera.Get()) return c;
     return Camera::Main();
 }
-void Canvas::SetWorldCamera(Camera* camera) { _camera = Ref<Camera>(camera); }
+void Canvas::SetWorldCamera(Camera* camera) {
+    _camera = Ref<Camera>(camera);
+}
 
 float Canvas::ScaleFactor() const {
     if (_scaleMode == CanvasScaleMode::ConstantPixelSize) return _scaleFactor;
@@ -199,12 +204,17 @@ void Canvas::OnEnable() {
     if (!C().hooked) {
         C().hooked = true;
         // Before the pointer messages on colliders (default order 0).
-        FrameLoop::AddHook(FrameHook::PointerMessages, [] { CanvasInput::Process(); }, -100);
+        FrameLoop::AddHook(
+            FrameHook::PointerMessages, [] { CanvasInput::Process(); }, -100);
     }
 }
 
-void Canvas::OnDisable() { Engine::Graphics::UnregisterCanvas(this); }
-Canvas::~Canvas() { Engine::Graphics::UnregisterCanvas(this); }
+void Canvas::OnDisable() {
+    Engine::Graphics::UnregisterCanvas(this);
+}
+Canvas::~Canvas() {
+    Engine::Graphics::UnregisterCanvas(this);
+}
 
 // ---- Graphic
 
@@ -212,7 +222,9 @@ RectTransform* Graphic::GetRectTransform() {
     if (auto* r = GetComponent<RectTransform>()) return r;
     return GetGameObject()->AddComponent<RectTransform>();
 }
-const RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+const RectTransform* Graphic::GetRectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 Engine::Canvas* Graphic::GetCanvas() const {
     for (Transform* t = GetTransform(); t; t = t->Parent())

@@ -10,8 +10,13 @@ namespace Engine {
 namespace {
 void Quad(CanvasMesh& m, Rect r, Rect uv, Color c) {
     auto n = static_cast<std::uint32_t>(m.vertices.size());
-    m.vertices.insert(m.vertices.end(), {{r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}});
-    m.uvs.insert(m.uvs.end(), {{uv.x, uv.y + uv.height}, {uv.x + uv.width, uv.y + uv.height}, {uv.x + uv.width, uv.y}, {uv.x, uv.y}});
+    m.vertices.insert(
+        m.vertices.end(),
+        {{r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}});
+    m.uvs.insert(m.uvs.end(), {{uv.x, uv.y + uv.height},
+                               {uv.x + uv.width, uv.y + uv.height},
+                               {uv.x + uv.width, uv.y},
+                               {uv.x, uv.y}});
     m.colors.insert(m.colors.end(), {c, c, c, c});
     m.triangles.insert(m.triangles.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
 }
@@ -31,7 +36,8 @@ CanvasMesh Image::BuildMesh() const {
     if (_type == ImageType::Simple) {
         const auto& tex = _sprite->GetTexture();
         Rect sr = _sprite->GetRect();
-        float tw = tex ? static_cast<float>(tex->Width()) : sr.width, th = tex ? static_cast<float>(tex->Height()) : sr.height;
+        float tw = tex ? static_cast<float>(tex->Width()) : sr.width,
+              th = tex ? static_cast<float>(tex->Height()) : sr.height;
         Rect uv(sr.x / tw, sr.y / th, sr.width / tw, sr.height / th);
         if (_preserveAspect && sr.width > 0 && sr.height > 0 && r.width > 0 && r.height > 0) {
             float k = std::min(r.width / sr.width, r.height / sr.height);

@@ -5,7 +5,9 @@
 
 namespace Engine {
 
-Curve::Curve(std::vector<CurveKey> keys) : _keys(std::move(keys)) { Sort(); }
+Curve::Curve(std::vector<CurveKey> keys) : _keys(std::move(keys)) {
+    Sort();
+}
 
 Curve Curve::Constant(float timeStart, float timeEnd, float value) {
     return Curve({{timeStart, value, 0, 0}, {timeEnd, value, 0, 0}});
@@ -23,7 +25,8 @@ Curve Curve::EaseInOut(float timeStart, float valueStart, float timeEnd, float v
 }
 
 void Curve::Sort() {
-    std::stable_sort(_keys.begin(), _keys.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(_keys.begin(), _keys.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
 }
 
 void Curve::SetKeys(std::vector<CurveKey> keys) {
@@ -71,15 +74,19 @@ void Curve::RemoveKey(int index) {
     if (index >= 0 && index < KeyCount()) _keys.erase(_keys.begin() + index);
 }
 
-float Curve::Duration() const { return _keys.size() < 2 ? 0.0f : _keys.back().time - _keys.front().time; }
+float Curve::Duration() const {
+    return _keys.size() < 2 ? 0.0f : _keys.back().time - _keys.front().time;
+}
 
 namespace {
 float Wrap(float t, float start, float length, CurveWrap wrap) {
     if (length <= 0.0f) return start;
     float local = t - start;
     switch (wrap) {
-        case CurveWrap::Clamp: return std::clamp(t, start, start + length);
-        case CurveWrap::Loop: return start + (local - std::floor(local / length) * length);
+        case CurveWrap::Clamp:
+            return std::clamp(t, start, start + length);
+        case CurveWrap::Loop:
+            return start + (local - std::floor(local / length) * length);
         case CurveWrap::PingPong: {
             float period = length * 2.0f;
             float m = local - std::floor(local / period) * period;
@@ -94,8 +101,10 @@ float Curve::Evaluate(float time) const {
     if (_keys.empty()) return 0.0f;
     if (_keys.size() == 1) return _keys[0].value;
     const float start = _keys.front().time, end = _keys.back().time;
-    if (time < start) time = Wrap(time, start, end - start, _pre);
-    else if (time > end) time = Wrap(time, start, end - start, _post);
+    if (time < start)
+        time = Wrap(time, start, end - start, _pre);
+    else if (time > end)
+        time = Wrap(time, start, end - start, _post);
     if (time <= start) return _keys.front().value;
     if (time >= end) return _keys.back().value;
     auto it = std::upper_bound(_keys.begin(), _keys.end(), time,

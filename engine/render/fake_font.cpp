@@ -11,7 +11,10 @@ constexpr int kGrid = 16;
 }
 
 FakeFont::FakeFont(int fontSize, int lineHeight, int ascent, bool dynamic)
-    : _fontSize(std::max(1, fontSize)), _lineHeight(lineHeight), _ascent(ascent), _dynamic(dynamic),
+    : _fontSize(std::max(1, fontSize)),
+      _lineHeight(lineHeight),
+      _ascent(ascent),
+      _dynamic(dynamic),
       _atlas(Texture2D::Create(256, 256, TextureFormat::Alpha8)) {
     _name = "FakeFont";
     _atlas->SetName("FakeFont Atlas");
@@ -32,7 +35,9 @@ void FakeFont::RemoveGlyph(char32_t character) {
     _removed.push_back(character);
 }
 
-void FakeFont::SetCapacity(int glyphs) { _capacity = std::clamp(glyphs, 1, kGrid * kGrid); }
+void FakeFont::SetCapacity(int glyphs) {
+    _capacity = std::clamp(glyphs, 1, kGrid * kGrid);
+}
 
 bool FakeFont::GlyphOf(char32_t character, FakeGlyph& glyph) const {
     if (std::find(_removed.begin(), _removed.end(), character) != _removed.end()) return false;
@@ -51,7 +56,9 @@ bool FakeFont::HasCharacter(char32_t character) const {
     return GlyphOf(character, g);
 }
 
-int FakeFont::SizeFor(int size) const { return (!_dynamic || size <= 0) ? _fontSize : size; }
+int FakeFont::SizeFor(int size) const {
+    return (!_dynamic || size <= 0) ? _fontSize : size;
+}
 
 void FakeFont::RequestCharacters(std::u32string_view characters, int size, FontStyle style) {
     ++_requests;

@@ -22,7 +22,7 @@ constexpr int kPadding = 1;
 using Key = std::tuple<char32_t, int, int>;
 
 struct Glyph {
-    GlyphInfo info;  // metrics; UVs filled when placed
+    GlyphInfo info;                      // metrics; UVs filled when placed
     std::vector<std::uint8_t> coverage;  // rows from the top, width × height
     int width = 0, height = 0;
     int x = 0, y = 0;  // atlas pixel of the bottom left corner
@@ -156,8 +156,9 @@ struct FreeTypeFont::Impl {
     void Blit(const Glyph& g) {
         for (int row = 0; row < g.height; ++row)
             for (int col = 0; col < g.width; ++col)
-                atlas->SetPixel32(g.x + col, g.y + g.height - 1 - row,
-                                  Color32(255, 255, 255, g.coverage[static_cast<size_t>(row) * g.width + col]));
+                atlas->SetPixel32(
+                    g.x + col, g.y + g.height - 1 - row,
+                    Color32(255, 255, 255, g.coverage[static_cast<size_t>(row) * g.width + col]));
     }
 
     // Lays every held glyph out again in the smallest atlas (from the present size up) that takes
@@ -167,7 +168,8 @@ struct FreeTypeFont::Impl {
         for (auto& [k, g] : glyphs) order.push_back(&g);
         int w = atlas->Width(), h = atlas->Height();
         auto tryPack = [&](int aw, int ah, std::vector<Glyph*>& list) {
-            std::stable_sort(list.begin(), list.end(), [](Glyph* a, Glyph* b) { return a->height > b->height; });
+            std::stable_sort(list.begin(), list.end(),
+                             [](Glyph* a, Glyph* b) { return a->height > b->height; });
             Packer p(aw, ah);
             for (Glyph* g : list)
                 if (!p.Place(g->width, g->height, g->x, g->y)) return false;
@@ -175,23 +177,28 @@ struct FreeTypeFont::Impl {
         };
         bool fits = tryPack(w, h, order);
         while (!fits && (w < maxAtlas || h < maxAtlas)) {
-            if (w <= h && w < maxAtlas) w *= 2;
-            else h = std::min(h * 2, maxAtlas);
+            if (w <= h && w < maxAtlas)
+                w *= 2;
+            else
+                h = std::min(h * 2, maxAtlas);
             fits = tryPack(w, h, order);
         }
         if (!fits) {
             // Too many for the largest atlas: only the latest request stays.
             for (auto it = glyphs.begin(); it != glyphs.end();)
-                it = std::find(keep.begin(), keep.end(), it->first) == keep.end() ? glyphs.erase(it) : std::next(it);
+                it = std::find(keep.begin(), keep.end(), it->first) == keep.end() ? glyphs.erase(it)
+                                                                                  : std::next(it);
             order.clear();
             for (auto& [k, g] : glyphs) order.push_back(&g);
             if (!tryPack(w, h, order)) {
-                Log::Error(Engine::Format("Font '{0}': {1} glyphs do not fit an atlas of {2} by {3}; some are left out.",
-                                          name, order.size(), w, h));
+                Log::Error(Engine::Format(
+                    "Font '{0}': {1} glyphs do not fit an atlas of {2} by {3}; some are left out.", name,
+                    order.size(), w, h));
             }
         }
         // Place for real, dropping whatever still does not fit.
-        std::stable_sort(order.begin(), order.end(), [](Glyph* a, Glyph* b) { return a->height > b->height; });
+        std::stable_sort(order.begin(), order.end(),
+                         [](Glyph* a, Glyph* b) { return a->height > b->height; });
         packer = std::make_unique<Packer>(w, h);
         atlas->Reinitialize(w, h);
         std::vector<Key> dropped;
@@ -214,7 +221,8 @@ struct FreeTypeFont::Impl {
 FreeTypeFont::FreeTypeFont(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 FreeTypeFont::~FreeTypeFont() = default;
 
-std::shared_ptr<FreeTypeFont> FreeTypeFont::Load(const FontFaces& files, int fontSize, int atlasSize, int maxAtlasSize) {
+std::shared_ptr<FreeTypeFont> FreeTypeFont::Load(const FontFaces& files, int fontSize, int atlasSize,
+                                                 int maxAtlasSize) {
     auto impl = std::make_unique<Impl>();
     if (FT_Init_FreeType(&impl->library)) {
         Log::Error("FreeType could not start.");
@@ -229,9 +237,10 @@ std::shared_ptr<FreeTypeFont> FreeTypeFont::Load(const FontFaces& files, int fon
                 Log::Error(Engine::Format("The font file '{0}' could not be opened.", *paths[i]));
                 return nullptr;
             }
-            Log::Warning(Engine::Format("The font file '{0}' could not be opened; the style is made from the "
-                                        "regular face.",
-                                        *paths[i]));
+            Log::Warning(
+                Engine::Format("The font file '{0}' could not be opened; the style is made from the "
+                               "regular face.",
+                               *paths[i]));
         }
     }
     if (!impl->faces[0]) {
@@ -265,12 +274,24 @@ const std::shared_ptr<FreeTypeFont>& FreeTypeFont::Default() {
     return *font;
 }
 
-int FreeTypeFont::FontSize() const { return _impl->fontSize; }
-int FreeTypeFont::LineHeight() const { return _impl->lineHeight; }
-int FreeTypeFont::Ascent() const { return _impl->ascent; }
-std::shared_ptr<Texture2D> FreeTypeFont::Atlas() const { return _impl->atlas; }
-int FreeTypeFont::GlyphCount() const { return static_cast<int>(_impl->glyphs.size()); }
-int FreeTypeFont::RebuildCount() const { return _impl->rebuilds; }
+int FreeTypeFont::FontSize() const {
+    return _impl->fontSize;
+}
+int FreeTypeFont::LineHeight() const {
+    return _impl->lineHeight;
+}
+int FreeTypeFont::Ascent() const {
+    return _impl->ascent;
+}
+std::shared_ptr<Texture2D> FreeTypeFont::Atlas() const {
+    return _impl->atlas;
+}
+int FreeTypeFont::GlyphCount() const {
+    return static_cast<int>(_impl->glyphs.size());
+}
+int FreeTypeFont::RebuildCount() const {
+    return _impl->rebuilds;
+}
 
 bool FreeTypeFont::HasCharacter(char32_t character) const {
     return FT_Get_Char_Index(_impl->faces[0], character) != 0;

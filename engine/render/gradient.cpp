@@ -5,7 +5,8 @@
 namespace Engine {
 
 Gradient::Gradient()
-    : _colorKeys{{Color(1, 1, 1, 1), 0.0f}, {Color(1, 1, 1, 1), 1.0f}}, _alphaKeys{{1.0f, 0.0f}, {1.0f, 1.0f}} {}
+    : _colorKeys{{Color(1, 1, 1, 1), 0.0f}, {Color(1, 1, 1, 1), 1.0f}},
+      _alphaKeys{{1.0f, 0.0f}, {1.0f, 1.0f}} {}
 
 Gradient::Gradient(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys,
                    GradientMode mode)

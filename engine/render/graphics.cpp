@@ -32,15 +32,22 @@ GraphicsState& G() {
 void EnsureHooks() {
     if (G().hooked) return;
     G().hooked = true;
-    FrameLoop::AddHook(FrameHook::Render, [] {
-        for (Camera* camera : Camera::ByDepth())
-            if (camera->IsAlive() && camera->GetGameObject()->ActiveInHierarchy()) Graphics::DrawCamera(*camera);
-    }, 0);
+    FrameLoop::AddHook(
+        FrameHook::Render,
+        [] {
+            for (Camera* camera : Camera::ByDepth())
+                if (camera->IsAlive() && camera->GetGameObject()->ActiveInHierarchy())
+                    Graphics::DrawCamera(*camera);
+        },
+        0);
     // After the cameras.
-    FrameLoop::AddHook(FrameHook::Render, [] {
-        Graphics::DrawOverlays();
-        Graphics::Backend().EndFrame();
-    }, 1000);
+    FrameLoop::AddHook(
+        FrameHook::Render,
+        [] {
+            Graphics::DrawOverlays();
+            Graphics::Backend().EndFrame();
+        },
+        1000);
 }
 
 const bool g_resetHooked = [] {
@@ -105,20 +112,24 @@ RenderView RenderView::Perspective(Vector3 position, float fieldOfView, float pi
     v.orthographic = false;
     v.pixelRect = Rect(0, 0, pixelWidth, pixelHeight);
     v.worldToView = glm::translate(Matrix4(1.0f), -position);
-    v.projection = glm::perspectiveLH_NO(fieldOfView * Mathf::Deg2Rad, pixelWidth / std::max(1.0f, pixelHeight),
-                                         nearPlane, farPlane);
+    v.projection = glm::perspectiveLH_NO(fieldOfView * Mathf::Deg2Rad,
+                                         pixelWidth / std::max(1.0f, pixelHeight), nearPlane, farPlane);
     return v;
 }
 
 // ---- Graphics
 
-RenderBackend& Graphics::Backend() { return *G().backend; }
+RenderBackend& Graphics::Backend() {
+    return *G().backend;
+}
 
 void Graphics::SetBackend(std::unique_ptr<RenderBackend> backend) {
     G().backend = backend ? std::move(backend) : std::make_unique<NullBackend>();
 }
 
-const std::vector<Renderer*>& Graphics::Renderers() { return G().renderers; }
+const std::vector<Renderer*>& Graphics::Renderers() {
+    return G().renderers;
+}
 
 void Graphics::Register(Renderer* renderer) {
     auto& list = G().renderers;
@@ -142,9 +153,13 @@ void Graphics::UnregisterCanvas(Canvas* canvas) {
     list.erase(std::remove(list.begin(), list.end(), canvas), list.end());
 }
 
-const std::vector<Canvas*>& Graphics::Canvases() { return G().canvases; }
+const std::vector<Canvas*>& Graphics::Canvases() {
+    return G().canvases;
+}
 
-long long Graphics::LastDrawnFrame() { return G().lastDrawnFrame; }
+long long Graphics::LastDrawnFrame() {
+    return G().lastDrawnFrame;
+}
 
 std::vector<DrawItem> Graphics::CollectDraws(const RenderView& view) {
     std::vector<DrawItem> opaque, transparent;
@@ -216,7 +231,9 @@ RenderView Graphics::ViewOf(const Camera& camera) {
     return v;
 }
 
-void Graphics::DrawCamera(const Camera& camera) { Draw(ViewOf(camera)); }
+void Graphics::DrawCamera(const Camera& camera) {
+    Draw(ViewOf(camera));
+}
 
 void Graphics::DrawOverlays() {
     try {
@@ -238,9 +255,9 @@ NullBackend::Surface* NullBackend::SurfaceOf(RenderTexture& texture) {
             }
             return &s;
         }
-    _surfaces.push_back({texture.InstanceId(), texture.Width(), texture.Height(),
-                         std::vector<Color32>(static_cast<size_t>(texture.Width()) * texture.Height(),
-                                              Color32(0, 0, 0, 0))});
+    _surfaces.push_back(
+        {texture.InstanceId(), texture.Width(), texture.Height(),
+         std::vector<Color32>(static_cast<size_t>(texture.Width()) * texture.Height(), Color32(0, 0, 0, 0))});
     return &_surfaces.back();
 }
 

@@ -22,14 +22,16 @@ struct Label::Run {
 namespace {
 std::string Trimmed(const std::u32string& s) {
     std::string v = Utf32ToUtf8(s);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
     return v;
 }
 
 bool ParseColor(const std::string& v, Engine::Color& out) {
     static const std::map<std::string, Engine::Color> names = {
-        {"red", Engine::Color::Red()},     {"green", Engine::Color::Green()}, {"blue", Engine::Color::Blue()},
-        {"white", Engine::Color::White()}, {"black", Engine::Color::Black()}, {"yellow", Engine::Color::Yellow()}};
+        {"red", Engine::Color::Red()},     {"green", Engine::Color::Green()},
+        {"blue", Engine::Color::Blue()},   {"white", Engine::Color::White()},
+        {"black", Engine::Color::Black()}, {"yellow", Engine::Color::Yellow()}};
     if (auto it = names.find(v); it != names.end()) {
         out = it->second;
         return true;
@@ -42,10 +44,14 @@ bool ParseColor(const std::string& v, Engine::Color& out) {
         for (size_t k = 0; k < 2; ++k) {
             char ch = v[i + k];
             unsigned d;
-            if (ch >= '0' && ch <= '9') d = static_cast<unsigned>(ch - '0');
-            else if (ch >= 'a' && ch <= 'f') d = static_cast<unsigned>(ch - 'a' + 10);
-            else if (ch >= 'A' && ch <= 'F') d = static_cast<unsigned>(ch - 'A' + 10);
-            else return false;
+            if (ch >= '0' && ch <= '9')
+                d = static_cast<unsigned>(ch - '0');
+            else if (ch >= 'a' && ch <= 'f')
+                d = static_cast<unsigned>(ch - 'a' + 10);
+            else if (ch >= 'A' && ch <= 'F')
+                d = static_cast<unsigned>(ch - 'A' + 10);
+            else
+                return false;
             byte = byte * 16 + d;
         }
         bytes[(i - 1) / 2] = byte;
@@ -75,16 +81,24 @@ std::vector<Label::Run> Label::Parse() const {
             if (close != std::u32string::npos) {
                 std::u32string tag = text.substr(i + 1, close - i - 1);
                 std::u32string name = tag.substr(0, tag.find(U'='));
-                std::string value = tag.find(U'=') == std::u32string::npos ? "" : Trimmed(tag.substr(tag.find(U'=') + 1));
+                std::string value =
+                    tag.find(U'=') == std::u32string::npos ? "" : Trimmed(tag.substr(tag.find(U'=') + 1));
                 bool known = true;
-                if (tag == U"b") ++bold;
-                else if (tag == U"/b") bold = std::max(0, bold - 1);
-                else if (tag == U"i") ++italic;
-                else if (tag == U"/i") italic = std::max(0, italic - 1);
-                else if (tag == U"/color") { if (!colors.empty()) colors.pop_back(); }
-                else if (tag == U"/size") { if (!sizes.empty()) sizes.pop_back(); }
-                else if (tag == U"/link") { if (!links.empty()) links.pop_back(); }
-                else if (name == U"color") {
+                if (tag == U"b")
+                    ++bold;
+                else if (tag == U"/b")
+                    bold = std::max(0, bold - 1);
+                else if (tag == U"i")
+                    ++italic;
+                else if (tag == U"/i")
+                    italic = std::max(0, italic - 1);
+                else if (tag == U"/color") {
+                    if (!colors.empty()) colors.pop_back();
+                } else if (tag == U"/size") {
+                    if (!sizes.empty()) sizes.pop_back();
+                } else if (tag == U"/link") {
+                    if (!links.empty()) links.pop_back();
+                } else if (name == U"color") {
                     Engine::Color c;
                     known = ParseColor(value, c);
                     if (known) colors.push_back(c);
@@ -132,13 +146,16 @@ std::vector<LabelCharacter> Label::LayoutIn(float width, bool wrap) const {
     const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
     const float unit = 1.0f / scale;
     auto pixelSize = [&](int size) {
-        return _font->Dynamic() ? std::max(1, static_cast<int>(std::lround(size * scale))) : _font->FontSize();
+        return _font->Dynamic() ? std::max(1, static_cast<int>(std::lround(size * scale)))
+                                : _font->FontSize();
     };
     // Every character of one size and style in one request, so that their records share an atlas.
     std::map<std::pair<int, int>, std::u32string> groups;
     for (auto& r : runs)
-        if (r.c != U'\n') groups[{pixelSize(r.size), static_cast<int>(Combine(_style, r.bold, r.italic))}].push_back(r.c);
-    for (auto& [key, chars] : groups) _font->RequestCharacters(chars, key.first, static_cast<Engine::FontStyle>(key.second));
+        if (r.c != U'\n')
+            groups[{pixelSize(r.size), static_cast<int>(Combine(_style, r.bold, r.italic))}].push_back(r.c);
+    for (auto& [key, chars] : groups)
+        _font->RequestCharacters(chars, key.first, static_cast<Engine::FontStyle>(key.second));
 
     const float fontSize = static_cast<float>(std::max(1, _font->FontSize()));
     out.resize(runs.size());
@@ -148,9 +165,11 @@ std::vector<LabelCharacter> Label::LayoutIn(float width, bool wrap) const {
         LabelCharacter& c = out[i];
         c.character = r.c;
         c.link = r.link;
-        c.color = r.hasColor ? Engine::Color(r.color.r, r.color.g, r.color.b, r.color.a * GetColor().a) : GetColor();
+        c.color = r.hasColor ? Engine::Color(r.color.r, r.color.g, r.color.b, r.color.a * GetColor().a)
+                             : GetColor();
         const int px = pixelSize(r.size);
-        c.hasGlyph = r.c != U'\n' && _font->GetCharacterInfo(r.c, c.glyph, px, Combine(_style, r.bold, r.italic));
+        c.hasGlyph =
+            r.c != U'\n' && _font->GetCharacterInfo(r.c, c.glyph, px, Combine(_style, r.bold, r.italic));
         advance[i] = c.hasGlyph ? c.glyph.advance * unit : 0.0f;
         lineHeight[i] = _font->LineHeight() * px / fontSize * unit * _lineSpacing;
         ascent[i] = _font->Ascent() * px / fontSize * unit;
@@ -208,19 +227,23 @@ std::vector<LabelCharacter> Label::LayoutIn(float width, bool wrap) const {
         total += h;
     }
     const int row = static_cast<int>(_alignment) / 3, column = static_cast<int>(_alignment) % 3;
-    float top = row == 0 ? rect.y + rect.height : row == 1 ? rect.y + rect.height * 0.5f + total * 0.5f : rect.y + total;
+    float top = row == 0   ? rect.y + rect.height
+                : row == 1 ? rect.y + rect.height * 0.5f + total * 0.5f
+                           : rect.y + total;
     std::vector<LabelCharacter> laid;
     for (size_t l = 0; l < lines.size(); ++l) {
         const float baseline = top - ascents[l];
-        float pen = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - widths[l]) * 0.5f : rect.x + rect.width - widths[l];
+        float pen = column == 0   ? rect.x
+                    : column == 1 ? rect.x + (rect.width - widths[l]) * 0.5f
+                                  : rect.x + rect.width - widths[l];
         for (size_t k : lines[l]) {
             LabelCharacter c = out[k];
             if (runs[k].c == U'\n' || c.line == -1) continue;
             c.line = static_cast<int>(l);
             c.cell = Engine::Rect(pen, baseline - (heights[l] - ascents[l]), advance[k], heights[l]);
             if (c.hasGlyph)
-                c.quad = Engine::Rect(pen + c.glyph.minX * unit, baseline + c.glyph.minY * unit, c.glyph.glyphWidth * unit,
-                                      c.glyph.glyphHeight * unit);
+                c.quad = Engine::Rect(pen + c.glyph.minX * unit, baseline + c.glyph.minY * unit,
+                                      c.glyph.glyphWidth * unit, c.glyph.glyphHeight * unit);
             pen += advance[k];
             laid.push_back(std::move(c));
         }
@@ -244,7 +267,8 @@ int Label::LineCount() const {
 Vector2 Label::PreferredSize() const {
     auto chars = LayoutIn(0, false);
     if (chars.empty()) return {0, 0};
-    float lo = chars[0].cell.x, hi = lo, bottom = chars[0].cell.y, topY = chars[0].cell.y + chars[0].cell.height;
+    float lo = chars[0].cell.x, hi = lo, bottom = chars[0].cell.y,
+          topY = chars[0].cell.y + chars[0].cell.height;
     for (auto& c : chars) {
         lo = std::min(lo, c.cell.x);
         if (c.character != U' ') hi = std::max(hi, c.cell.x + c.cell.width);
@@ -273,7 +297,9 @@ std::vector<std::string> Label::Links() const {
     return out;
 }
 
-bool Label::AcceptsPointer() const { return !Links().empty(); }
+bool Label::AcceptsPointer() const {
+    return !Links().empty();
+}
 
 void Label::OnCanvasClick(const CanvasPointerEvent& e) {
     std::string id = LinkAt(e.position);
@@ -288,8 +314,11 @@ CanvasMesh Label::BuildMesh() const {
         if (!c.hasGlyph || c.glyph.glyphWidth <= 0 || c.glyph.glyphHeight <= 0) continue;
         auto n = static_cast<std::uint32_t>(m.vertices.size());
         const Engine::Rect& q = c.quad;
-        m.vertices.insert(m.vertices.end(), {{q.x, q.y + q.height}, {q.x + q.width, q.y + q.height}, {q.x + q.width, q.y}, {q.x, q.y}});
-        m.uvs.insert(m.uvs.end(), {c.glyph.uvTopLeft, c.glyph.uvTopRight, c.glyph.uvBottomRight, c.glyph.uvBottomLeft});
+        m.vertices.insert(
+            m.vertices.end(),
+            {{q.x, q.y + q.height}, {q.x + q.width, q.y + q.height}, {q.x + q.width, q.y}, {q.x, q.y}});
+        m.uvs.insert(m.uvs.end(),
+                     {c.glyph.uvTopLeft, c.glyph.uvTopRight, c.glyph.uvBottomRight, c.glyph.uvBottomLeft});
         m.colors.insert(m.colors.end(), {c.color, c.color, c.color, c.color});
         m.triangles.insert(m.triangles.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
     }

@@ -12,7 +12,9 @@ namespace Engine {
 
 // ---- StripRenderer
 
-StripRenderer::StripRenderer() { SetSharedMaterial(Engine::Material::DefaultLine()); }
+StripRenderer::StripRenderer() {
+    SetSharedMaterial(Engine::Material::DefaultLine());
+}
 
 void StripRenderer::SetStartWidth(float width) {
     _startWidth = width;
@@ -32,7 +34,8 @@ void StripRenderer::SetWidthCurve(Curve curve) {
 
 float StripRenderer::WidthAt(float t) const {
     t = Mathf::Clamp01(t);
-    float w = _widthCurve.KeyCount() > 0 ? _widthCurve.Evaluate(t) : _startWidth + (_endWidth - _startWidth) * t;
+    float w =
+        _widthCurve.KeyCount() > 0 ? _widthCurve.Evaluate(t) : _startWidth + (_endWidth - _startWidth) * t;
     return w * _widthMultiplier;
 }
 
@@ -57,10 +60,14 @@ LineGeometry StripRenderer::BuildGeometry(Vector3 viewDirection) const {
     const Vector3 facing = _alignment == LineAlignment::View ? viewDirection : GetTransform()->Forward();
     for (size_t i = 0; i < p.size(); ++i) {
         Vector3 tangent;
-        if (closed && (i == 0 || i + 1 == p.size())) tangent = p[1] - p[p.size() - 2];
-        else if (i == 0) tangent = p[1] - p[0];
-        else if (i + 1 == p.size()) tangent = p[i] - p[i - 1];
-        else tangent = p[i + 1] - p[i - 1];
+        if (closed && (i == 0 || i + 1 == p.size()))
+            tangent = p[1] - p[p.size() - 2];
+        else if (i == 0)
+            tangent = p[1] - p[0];
+        else if (i + 1 == p.size())
+            tangent = p[i] - p[i - 1];
+        else
+            tangent = p[i + 1] - p[i - 1];
         Vector3 side = glm::cross(facing, tangent);
         float len = glm::length(side);
         side = len > 1e-12f ? side / len : Vector3(0, 0, 0);
@@ -108,7 +115,9 @@ Engine::Bounds StripRenderer::GetLocalBounds() const {
 
 // ---- LineRenderer
 
-void LineRenderer::SetPositionCount(int count) { _positions.resize(static_cast<size_t>(std::max(0, count)), Vector3(0)); }
+void LineRenderer::SetPositionCount(int count) {
+    _positions.resize(static_cast<size_t>(std::max(0, count)), Vector3(0));
+}
 
 Vector3 LineRenderer::GetPosition(int index) const {
     if (index < 0 || index >= PositionCount()) {
@@ -154,7 +163,9 @@ const bool g_resetHooked = [] {
 }();
 }  // namespace
 
-TrailRenderer::~TrailRenderer() { OnRendererDisabled(); }
+TrailRenderer::~TrailRenderer() {
+    OnRendererDisabled();
+}
 
 Vector3 TrailRenderer::GetPosition(int index) const {
     if (index < 0 || index >= PositionCount()) return Vector3(0);
@@ -205,7 +216,8 @@ void TrailRenderer::OnRendererEnabled() {
     T().live.push_back(this);
     if (!T().hooked) {
         T().hooked = true;
-        FrameLoop::AddHook(FrameHook::BeforeRender, [] { TrailRenderer::StepAll(); }, 100);
+        FrameLoop::AddHook(
+            FrameHook::BeforeRender, [] { TrailRenderer::StepAll(); }, 100);
     }
 }
 

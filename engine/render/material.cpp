@@ -49,17 +49,25 @@ void MaterialValues::SetTexture(int id, std::shared_ptr<Texture> texture) {
     s.kind = MaterialValueKind::Texture;
     s.texture = std::move(texture);
 }
-void MaterialValues::SetTextureScale(int id, Vector2 scale) { TransformSlot(id).scale = scale; }
-void MaterialValues::SetTextureOffset(int id, Vector2 offset) { TransformSlot(id).offset = offset; }
+void MaterialValues::SetTextureScale(int id, Vector2 scale) {
+    TransformSlot(id).scale = scale;
+}
+void MaterialValues::SetTextureOffset(int id, Vector2 offset) {
+    TransformSlot(id).offset = offset;
+}
 
 float MaterialValues::GetFloat(int id) const {
     const MaterialValue* v = Find(id);
     if (!v) return 0.0f;
     switch (v->kind) {
-        case MaterialValueKind::Float: return v->number;
-        case MaterialValueKind::Int: return static_cast<float>(v->integer);
-        case MaterialValueKind::Vector: return v->vector.x;
-        case MaterialValueKind::Texture: return 0.0f;
+        case MaterialValueKind::Float:
+            return v->number;
+        case MaterialValueKind::Int:
+            return static_cast<float>(v->integer);
+        case MaterialValueKind::Vector:
+            return v->vector.x;
+        case MaterialValueKind::Texture:
+            return 0.0f;
     }
     return 0.0f;
 }
@@ -67,10 +75,14 @@ int MaterialValues::GetInt(int id) const {
     const MaterialValue* v = Find(id);
     if (!v) return 0;
     switch (v->kind) {
-        case MaterialValueKind::Float: return static_cast<int>(v->number);
-        case MaterialValueKind::Int: return v->integer;
-        case MaterialValueKind::Vector: return static_cast<int>(v->vector.x);
-        case MaterialValueKind::Texture: return 0;
+        case MaterialValueKind::Float:
+            return static_cast<int>(v->number);
+        case MaterialValueKind::Int:
+            return v->integer;
+        case MaterialValueKind::Vector:
+            return static_cast<int>(v->vector.x);
+        case MaterialValueKind::Texture:
+            return 0;
     }
     return 0;
 }
@@ -78,10 +90,14 @@ Vector4 MaterialValues::GetVector(int id) const {
     const MaterialValue* v = Find(id);
     if (!v) return Vector4(0, 0, 0, 0);
     switch (v->kind) {
-        case MaterialValueKind::Float: return Vector4(v->number, 0, 0, 0);
-        case MaterialValueKind::Int: return Vector4(static_cast<float>(v->integer), 0, 0, 0);
-        case MaterialValueKind::Vector: return v->vector;
-        case MaterialValueKind::Texture: return Vector4(0, 0, 0, 0);
+        case MaterialValueKind::Float:
+            return Vector4(v->number, 0, 0, 0);
+        case MaterialValueKind::Int:
+            return Vector4(static_cast<float>(v->integer), 0, 0, 0);
+        case MaterialValueKind::Vector:
+            return v->vector;
+        case MaterialValueKind::Texture:
+            return Vector4(0, 0, 0, 0);
     }
     return Vector4(0, 0, 0, 0);
 }
@@ -126,7 +142,8 @@ std::shared_ptr<Material> Material::Copy(const Material& source) {
 }
 
 std::shared_ptr<Material> Material::InstanceOf(std::shared_ptr<Material> source) {
-    auto instance = std::make_shared<Material>(source ? source->ShaderName() : std::string(ShaderName::Unlit));
+    auto instance =
+        std::make_shared<Material>(source ? source->ShaderName() : std::string(ShaderName::Unlit));
     if (!source) return instance;
     instance->_name = source->Name() + " (Instance)";
     instance->_values.Clear();
@@ -232,10 +249,18 @@ const bool g_resetHooked = [] {
 }();
 }  // namespace
 
-const std::shared_ptr<Material>& Material::Default() { return D().basic; }
-const std::shared_ptr<Material>& Material::DefaultSprite() { return D().sprite; }
-const std::shared_ptr<Material>& Material::DefaultParticle() { return D().particle; }
-const std::shared_ptr<Material>& Material::DefaultLine() { return D().line; }
+const std::shared_ptr<Material>& Material::Default() {
+    return D().basic;
+}
+const std::shared_ptr<Material>& Material::DefaultSprite() {
+    return D().sprite;
+}
+const std::shared_ptr<Material>& Material::DefaultParticle() {
+    return D().particle;
+}
+const std::shared_ptr<Material>& Material::DefaultLine() {
+    return D().line;
+}
 
 Engine::Color MaterialPropertyBlock::GetColor(int id) const {
     Vector4 v = _values.GetVector(id);

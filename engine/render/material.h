@@ -107,18 +107,24 @@ public:
     void SetInt(std::string_view name, int v) { SetInt(Shader::PropertyId(name), v); }
     void SetColor(std::string_view name, Engine::Color v) { SetColor(Shader::PropertyId(name), v); }
     void SetVector(std::string_view name, Vector4 v) { SetVector(Shader::PropertyId(name), v); }
-    void SetTexture(std::string_view name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyId(name), std::move(t)); }
+    void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
+        SetTexture(Shader::PropertyId(name), std::move(t));
+    }
     float GetFloat(std::string_view name) const { return GetFloat(Shader::PropertyId(name)); }
     int GetInt(std::string_view name) const { return GetInt(Shader::PropertyId(name)); }
     Engine::Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyId(name)); }
     Vector4 GetVector(std::string_view name) const { return GetVector(Shader::PropertyId(name)); }
-    std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyId(name)); }
+    std::shared_ptr<Texture> GetTexture(std::string_view name) const {
+        return GetTexture(Shader::PropertyId(name));
+    }
 
     // The main colour ("_Color") and main texture ("_MainTex") with its scale and offset.
     Engine::Color GetColor() const { return GetColor(ShaderProperty::Color()); }
     void SetColor(Engine::Color value) { SetColor(ShaderProperty::Color(), value); }
     std::shared_ptr<Texture> MainTexture() const { return GetTexture(ShaderProperty::MainTexture()); }
-    void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture(ShaderProperty::MainTexture(), std::move(t)); }
+    void SetMainTexture(std::shared_ptr<Texture> t) {
+        SetTexture(ShaderProperty::MainTexture(), std::move(t));
+    }
     Vector2 MainTextureScale() const { return GetTextureScale(ShaderProperty::MainTexture()); }
     void SetMainTextureScale(Vector2 s) { SetTextureScale(ShaderProperty::MainTexture(), s); }
     Vector2 MainTextureOffset() const { return GetTextureOffset(ShaderProperty::MainTexture()); }

@@ -57,11 +57,13 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
     fit(_colors32);
     for (size_t i = 0; i < _subMeshes.size(); ++i) {
         auto& sm = _subMeshes[i];
-        if (std::any_of(sm.indices.begin(), sm.indices.end(), [count](std::uint32_t x) { return x >= count; })) {
-            Log::Error(Format("Mesh '{0}': sub-mesh {1} referenced vertices past the new count {2}; its indices "
-                              "were dropped.",
-                              _name, i, count),
-                       this);
+        if (std::any_of(sm.indices.begin(), sm.indices.end(),
+                        [count](std::uint32_t x) { return x >= count; })) {
+            Log::Error(
+                Format("Mesh '{0}': sub-mesh {1} referenced vertices past the new count {2}; its indices "
+                       "were dropped.",
+                       _name, i, count),
+                this);
             sm.indices.clear();
             ++sm.version;
         }
@@ -129,7 +131,8 @@ void Mesh::SetColors32(std::vector<Color32> colors) {
 
 void Mesh::SetIndexFormat(Engine::IndexFormat format) {
     if (format == Engine::IndexFormat::UInt16 && _vertices.size() > 65536) {
-        Log::Error(Format("Mesh '{0}': {1} vertices do not fit 16-bit indices.", _name, _vertices.size()), this);
+        Log::Error(Format("Mesh '{0}': {1} vertices do not fit 16-bit indices.", _name, _vertices.size()),
+                   this);
         return;
     }
     _indexFormat = format;
@@ -146,7 +149,8 @@ void Mesh::SetSubMeshCount(int count) {
 std::vector<std::uint32_t> Mesh::Triangles() const {
     std::vector<std::uint32_t> all;
     for (auto& sm : _subMeshes)
-        if (sm.topology == MeshTopology::Triangles) all.insert(all.end(), sm.indices.begin(), sm.indices.end());
+        if (sm.topology == MeshTopology::Triangles)
+            all.insert(all.end(), sm.indices.begin(), sm.indices.end());
     return all;
 }
 

@@ -28,7 +28,9 @@ private:
 class MeshRenderer : public Renderer {
 public:
     MeshRenderer() { SetSharedMaterial(Engine::Material::Default()); }
-    explicit MeshRenderer(std::shared_ptr<Engine::Material> material) { SetSharedMaterial(std::move(material)); }
+    explicit MeshRenderer(std::shared_ptr<Engine::Material> material) {
+        SetSharedMaterial(std::move(material));
+    }
 
     // The mesh of the object's mesh filter, or null.
     Mesh* DrawnMesh() const;

@@ -37,16 +37,23 @@ MinMaxCurve MinMaxCurve::BetweenCurves(Curve min, Curve max, float multiplier) {
     c.curveMultiplier = multiplier;
     return c;
 }
-float MinMaxCurve::Multiplier() const { return mode == MinMaxCurveMode::Constant ? constantMax : curveMultiplier; }
+float MinMaxCurve::Multiplier() const {
+    return mode == MinMaxCurveMode::Constant ? constantMax : curveMultiplier;
+}
 void MinMaxCurve::SetMultiplier(float multiplier) {
-    if (mode == MinMaxCurveMode::Constant) constantMax = multiplier;
-    else curveMultiplier = multiplier;
+    if (mode == MinMaxCurveMode::Constant)
+        constantMax = multiplier;
+    else
+        curveMultiplier = multiplier;
 }
 float MinMaxCurve::Evaluate(float t, float random) const {
     switch (mode) {
-        case MinMaxCurveMode::Constant: return constantMax;
-        case MinMaxCurveMode::Curve: return curveMax.Evaluate(t) * curveMultiplier;
-        case MinMaxCurveMode::TwoConstants: return constantMin + (constantMax - constantMin) * random;
+        case MinMaxCurveMode::Constant:
+            return constantMax;
+        case MinMaxCurveMode::Curve:
+            return curveMax.Evaluate(t) * curveMultiplier;
+        case MinMaxCurveMode::TwoConstants:
+            return constantMin + (constantMax - constantMin) * random;
         case MinMaxCurveMode::TwoCurves: {
             float a = curveMin.Evaluate(t), b = curveMax.Evaluate(t);
             return (a + (b - a) * random) * curveMultiplier;
@@ -69,12 +76,16 @@ MinMaxGradient MinMaxGradient::RandomFrom(Engine::Gradient gradient) {
 }
 Color MinMaxGradient::Evaluate(float t, float random) const {
     switch (mode) {
-        case MinMaxGradientMode::Color: return colorMax;
-        case MinMaxGradientMode::Gradient: return gradientMax.Evaluate(t);
-        case MinMaxGradientMode::TwoColors: return Color::LerpUnclamped(colorMin, colorMax, random);
+        case MinMaxGradientMode::Color:
+            return colorMax;
+        case MinMaxGradientMode::Gradient:
+            return gradientMax.Evaluate(t);
+        case MinMaxGradientMode::TwoColors:
+            return Color::LerpUnclamped(colorMin, colorMax, random);
         case MinMaxGradientMode::TwoGradients:
             return Color::LerpUnclamped(gradientMin.Evaluate(t), gradientMax.Evaluate(t), random);
-        case MinMaxGradientMode::RandomColor: return gradientMax.Evaluate(random);
+        case MinMaxGradientMode::RandomColor:
+            return gradientMax.Evaluate(random);
     }
     return colorMax;
 }
@@ -85,7 +96,8 @@ void ParticleCollisionModule::SetPlane(int index, Transform* plane) {
     planes[static_cast<size_t>(index)] = Ref<Transform>(plane);
 }
 Transform* ParticleCollisionModule::GetPlane(int index) const {
-    return index >= 0 && index < static_cast<int>(planes.size()) ? planes[static_cast<size_t>(index)].Get() : nullptr;
+    return index >= 0 && index < static_cast<int>(planes.size()) ? planes[static_cast<size_t>(index)].Get()
+                                                                 : nullptr;
 }
 
 // ---- Registry
@@ -131,7 +143,9 @@ Vector3 RandomInSphere(std::mt19937& rng) {
 }
 }  // namespace
 
-ParticleSystem::ParticleSystem() { SetSharedMaterial(Engine::Material::DefaultParticle()); }
+ParticleSystem::ParticleSystem() {
+    SetSharedMaterial(Engine::Material::DefaultParticle());
+}
 
 ParticleSystem::~ParticleSystem() {
     auto& live = S().live;
@@ -143,7 +157,8 @@ void ParticleSystem::OnRendererEnabled() {
     if (!S().hooked) {
         S().hooked = true;
         // After the animators (order 100), so that an animation event that plays a system is seen.
-        FrameLoop::AddHook(FrameHook::Tweens, [] { ParticleSystem::StepAll(); }, 200);
+        FrameLoop::AddHook(
+            FrameHook::Tweens, [] { ParticleSystem::StepAll(); }, 200);
     }
     _hasLastMatrix = false;
     if (_main.playOnEnable) Play(false);
@@ -156,7 +171,9 @@ void ParticleSystem::OnRendererDisabled() {
     _playing = _emitting = _paused = false;
 }
 
-float ParticleSystem::Random01() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(_rng); }
+float ParticleSystem::Random01() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(_rng);
+}
 
 std::vector<ParticleSystem*> ParticleSystem::WithChildren(bool withChildren) {
     if (!withChildren) return {this};
@@ -251,11 +268,13 @@ void ParticleSystem::EmitOne(float systemT) {
                 pos = Vector3((Random01() * 2.0f - 1.0f) * radius, 0, 0);
                 dir = Vector3(0, 1, 0);
                 break;
-            case ParticleShapeType::Point: break;
+            case ParticleShapeType::Point:
+                break;
         }
         if (_shape.randomDirectionAmount > 0) {
             Vector3 r = RandomInSphere(_rng);
-            dir = glm::mix(dir, glm::length(r) > 1e-6f ? glm::normalize(r) : dir, _shape.randomDirectionAmount);
+            dir =
+                glm::mix(dir, glm::length(r) > 1e-6f ? glm::normalize(r) : dir, _shape.randomDirectionAmount);
         }
         Quaternion shapeRotation = Quat::Euler(_shape.rotation);
         pos = shapeRotation * (pos * _shape.scale) + _shape.position;
@@ -322,7 +341,8 @@ void ParticleSystem::Collide(Particle& p, Vector3 from,
     float length = glm::length(step);
     if (length < 1e-7f) return;
     Vector3 ahead = step / length;
-    auto hit = Physics::CastLine(from, p.position + ahead * radius, _collision.collidesWith, TriggerHits::Ignore);
+    auto hit =
+        Physics::CastLine(from, p.position + ahead * radius, _collision.collidesWith, TriggerHits::Ignore);
     if (!hit || !hit->collider) return;
     Vector3 n = glm::length(hit->normal) > 1e-6f ? glm::normalize(hit->normal) : -ahead;
     ParticleCollisionEvent e;
@@ -364,8 +384,9 @@ void ParticleSystem::Step(float deltaTime) {
                 float to = std::min(duration, from + remaining);
                 if (_emission.enabled) {
                     // Rate: whole particles owed by the time passed.
-                    _emitAccumulator += std::max(0.0f, _emission.rateOverTime.Evaluate(from / duration, Random01())) *
-                                        (to - from);
+                    _emitAccumulator +=
+                        std::max(0.0f, _emission.rateOverTime.Evaluate(from / duration, Random01())) *
+                        (to - from);
                     int n = static_cast<int>(std::floor(_emitAccumulator));
                     _emitAccumulator -= static_cast<float>(n);
                     for (int i = 0; i < n; ++i) EmitOne(to / duration);
@@ -374,8 +395,10 @@ void ParticleSystem::Step(float deltaTime) {
                         for (int c = 0; c < cycles; ++c) {
                             float at = b.time + static_cast<float>(c) * std::max(1e-4f, b.interval);
                             if (at > to || at >= duration + (c == 0 ? 1e-6f : 0.0f)) break;
-                            if ((includeStart ? at >= from : at > from) && at <= to && Random01() <= b.probability) {
-                                int count = static_cast<int>(std::lround(b.count.Evaluate(from / duration, Random01())));
+                            if ((includeStart ? at >= from : at > from) && at <= to &&
+                                Random01() <= b.probability) {
+                                int count = static_cast<int>(
+                                    std::lround(b.count.Evaluate(from / duration, Random01())));
                                 for (int i = 0; i < count; ++i) EmitOne(at / duration);
                             }
                         }
@@ -402,7 +425,8 @@ void ParticleSystem::Step(float deltaTime) {
 
     // Move and age what was there before this step's births.
     std::vector<std::pair<GameObject*, ParticleCollisionEvent>> hits;
-    const Vector3 gravity = Physics::Gravity() * _main.gravityModifier.Evaluate(_main.duration > 0 ? _time / _main.duration : 0);
+    const Vector3 gravity =
+        Physics::Gravity() * _main.gravityModifier.Evaluate(_main.duration > 0 ? _time / _main.duration : 0);
     size_t write = 0;
     for (size_t i = 0; i < _particles.size(); ++i) {
         Particle p = _particles[i];
@@ -416,8 +440,10 @@ void ParticleSystem::Step(float deltaTime) {
             if (p.remainingLifetime <= 0) continue;
         }
         const float age = p.Age();
-        p.color = _colorOverLifetime.enabled ? p.startColor * _colorOverLifetime.color.Evaluate(age, 0.5f) : p.startColor;
-        p.size = _sizeOverLifetime.enabled ? p.startSize * _sizeOverLifetime.size.Evaluate(age, 0.5f) : p.startSize;
+        p.color = _colorOverLifetime.enabled ? p.startColor * _colorOverLifetime.color.Evaluate(age, 0.5f)
+                                             : p.startColor;
+        p.size = _sizeOverLifetime.enabled ? p.startSize * _sizeOverLifetime.size.Evaluate(age, 0.5f)
+                                           : p.startSize;
         _particles[write++] = p;
     }
     _particles.resize(write);
@@ -427,8 +453,10 @@ void ParticleSystem::Step(float deltaTime) {
         bool finished = _playing || before > 0;
         _playing = false;
         if (finished && before > 0 && _main.stopAction != ParticleStopAction::None) {
-            if (_main.stopAction == ParticleStopAction::Destroy) Destroy(GetGameObject());
-            else GetGameObject()->SetActive(false);
+            if (_main.stopAction == ParticleStopAction::Destroy)
+                Destroy(GetGameObject());
+            else
+                GetGameObject()->SetActive(false);
         }
     }
 }
@@ -470,7 +498,8 @@ ParticleGeometry ParticleSystem::BuildGeometry(Vector3 viewRight, Vector3 viewUp
         Vector3 r = (viewRight * c + viewUp * s) * (p.size * 0.5f);
         Vector3 u = (viewUp * c - viewRight * s) * (p.size * 0.5f);
         auto n = static_cast<std::uint32_t>(g.vertices.size());
-        g.vertices.insert(g.vertices.end(), {p.position - r + u, p.position + r + u, p.position + r - u, p.position - r - u});
+        g.vertices.insert(g.vertices.end(),
+                          {p.position - r + u, p.position + r + u, p.position + r - u, p.position - r - u});
         g.uvs.insert(g.uvs.end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
         g.colors.insert(g.colors.end(), {p.color, p.color, p.color, p.color});
         g.triangles.insert(g.triangles.end(), {n, n + 1, n + 2, n, n + 2, n + 3});

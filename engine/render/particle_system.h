@@ -52,7 +52,8 @@ struct MinMaxGradient {
     Engine::Gradient gradientMax;  // the gradient, in gradient and random-colour mode
 
     MinMaxGradient(Color color = Color::White()) : colorMax(color) {}
-    MinMaxGradient(Engine::Gradient gradient) : mode(MinMaxGradientMode::Gradient), gradientMax(std::move(gradient)) {}
+    MinMaxGradient(Engine::Gradient gradient)
+        : mode(MinMaxGradientMode::Gradient), gradientMax(std::move(gradient)) {}
     static MinMaxGradient Between(Color min, Color max);
     static MinMaxGradient RandomFrom(Engine::Gradient gradient);
 
@@ -256,7 +257,8 @@ private:
     float Random01();
     void EmitOne(float systemT);
     void Restart();
-    void Collide(Particle& p, Vector3 from, std::vector<std::pair<GameObject*, ParticleCollisionEvent>>& hits);
+    void Collide(Particle& p, Vector3 from,
+                 std::vector<std::pair<GameObject*, ParticleCollisionEvent>>& hits);
     void FollowEmitter();
     std::vector<ParticleSystem*> WithChildren(bool withChildren);
 

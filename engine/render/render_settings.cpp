@@ -15,7 +15,11 @@ const bool g_resetHooked = [] {
 }();
 }  // namespace
 
-float RenderSettings::ShadowDistance() { return g_shadowDistance; }
-void RenderSettings::SetShadowDistance(float distance) { g_shadowDistance = std::max(0.0f, distance); }
+float RenderSettings::ShadowDistance() {
+    return g_shadowDistance;
+}
+void RenderSettings::SetShadowDistance(float distance) {
+    g_shadowDistance = std::max(0.0f, distance);
+}
 
 }  // namespace Engine

@@ -47,12 +47,16 @@ int SortingLayers::OrderOf(int id) {
     return id;
 }
 
-void SortingLayers::Reset() { LayerNames() = {"Default"}; }
+void SortingLayers::Reset() {
+    LayerNames() = {"Default"};
+}
 
 // ---- Renderer
 
 Renderer::Renderer() = default;
-Renderer::~Renderer() { Graphics::Unregister(this); }
+Renderer::~Renderer() {
+    Graphics::Unregister(this);
+}
 
 std::shared_ptr<Engine::Material> Renderer::SharedMaterial() const {
     return _materials.empty() ? nullptr : _materials[0];
@@ -98,14 +102,20 @@ bool Renderer::HasOwnMaterial(int index) const {
     return index >= 0 && index < static_cast<int>(_own.size()) && _own[index];
 }
 
-void Renderer::SetSortingLayerName(const std::string& name) { _sortingLayer = SortingLayers::Add(name); }
+void Renderer::SetSortingLayerName(const std::string& name) {
+    _sortingLayer = SortingLayers::Add(name);
+}
 
 Engine::Bounds Renderer::GetBounds() const {
     return TransformBounds(GetTransform()->LocalToWorldMatrix(), GetLocalBounds());
 }
 
-bool Renderer::IsVisible() const { return _drawnFrame >= 0 && _drawnFrame == Graphics::LastDrawnFrame(); }
-void Renderer::MarkDrawn() { _drawnFrame = Time::FrameCount(); }
+bool Renderer::IsVisible() const {
+    return _drawnFrame >= 0 && _drawnFrame == Graphics::LastDrawnFrame();
+}
+void Renderer::MarkDrawn() {
+    _drawnFrame = Time::FrameCount();
+}
 
 void Renderer::OnEnable() {
     Graphics::Register(this);

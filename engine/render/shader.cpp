@@ -21,9 +21,9 @@ struct ShaderTable {
     std::unordered_map<std::string, std::vector<std::pair<int, Vector4>>> shaders;
     ShaderTable() {
         const Vector4 white(1, 1, 1, 1);
-        for (const char* name : {ShaderName::Unlit, ShaderName::UnlitTexture, ShaderName::VertexColor,
-                                 ShaderName::Sprite, ShaderName::Text, ShaderName::Particle, ShaderName::Line,
-                                 ShaderName::Canvas})
+        for (const char* name :
+             {ShaderName::Unlit, ShaderName::UnlitTexture, ShaderName::VertexColor, ShaderName::Sprite,
+              ShaderName::Text, ShaderName::Particle, ShaderName::Line, ShaderName::Canvas})
             shaders[name] = {{Shader::PropertyId("_Color"), white}};
     }
 };

@@ -27,8 +27,8 @@ public:
 
 // Ids of the properties the engine itself uses.
 namespace ShaderProperty {
-int Color();         // "_Color": the main colour
-int MainTexture();   // "_MainTex": the main texture
+int Color();        // "_Color": the main colour
+int MainTexture();  // "_MainTex": the main texture
 }  // namespace ShaderProperty
 
 // Shader names of the engine's own materials.

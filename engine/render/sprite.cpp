@@ -10,10 +10,14 @@ namespace Engine {
 
 Sprite::Sprite(std::shared_ptr<Texture2D> texture, Engine::Rect rect, Vector2 pivot, float pixelsPerUnit,
                Vector4 border)
-    : _texture(std::move(texture)), _rect(rect), _pivot(pivot),
-      _pixelsPerUnit(pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f), _border(border) {
+    : _texture(std::move(texture)),
+      _rect(rect),
+      _pivot(pivot),
+      _pixelsPerUnit(pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f),
+      _border(border) {
     if (_texture) _name = _texture->Name();
-    OverrideGeometry({{0, _rect.height}, {_rect.width, _rect.height}, {_rect.width, 0}, {0, 0}}, {0, 1, 2, 0, 2, 3});
+    OverrideGeometry({{0, _rect.height}, {_rect.width, _rect.height}, {_rect.width, 0}, {0, 0}},
+                     {0, 1, 2, 0, 2, 3});
     _custom = false;
 }
 
@@ -22,7 +26,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Engin
     return std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit, border);
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Vector2 pivot, float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Vector2 pivot,
+                                       float pixelsPerUnit) {
     Engine::Rect rect(0, 0, texture ? static_cast<float>(texture->Width()) : 1.0f,
                       texture ? static_cast<float>(texture->Height()) : 1.0f);
     return Create(std::move(texture), rect, pivot, pixelsPerUnit);
@@ -40,9 +45,11 @@ Engine::Bounds Sprite::GetBounds() const {
     return b;
 }
 
-bool Sprite::OverrideGeometry(const std::vector<Vector2>& pixelVertices, const std::vector<std::uint16_t>& triangles) {
-    if (triangles.size() % 3 != 0 ||
-        std::any_of(triangles.begin(), triangles.end(), [&](std::uint16_t i) { return i >= pixelVertices.size(); })) {
+bool Sprite::OverrideGeometry(const std::vector<Vector2>& pixelVertices,
+                              const std::vector<std::uint16_t>& triangles) {
+    if (triangles.size() % 3 != 0 || std::any_of(triangles.begin(), triangles.end(), [&](std::uint16_t i) {
+            return i >= pixelVertices.size();
+        })) {
         Log::Error(Format("Sprite '{0}': the geometry's triangles do not fit its {1} vertices.", _name,
                           pixelVertices.size()),
                    this);

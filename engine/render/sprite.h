@@ -43,10 +43,12 @@ public:
     const std::vector<Vector2>& Uv() const { return _uv; }
     const std::vector<std::uint16_t>& Triangles() const { return _triangles; }
     // Vertices in pixels of the rectangle (from its bottom left); every index must name a vertex.
-    bool OverrideGeometry(const std::vector<Vector2>& pixelVertices, const std::vector<std::uint16_t>& triangles);
+    bool OverrideGeometry(const std::vector<Vector2>& pixelVertices,
+                          const std::vector<std::uint16_t>& triangles);
     bool HasCustomGeometry() const { return _custom; }
 
-    Sprite(std::shared_ptr<Texture2D> texture, Engine::Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border);
+    Sprite(std::shared_ptr<Texture2D> texture, Engine::Rect rect, Vector2 pivot, float pixelsPerUnit,
+           Vector4 border);
 
 private:
     std::string _name;

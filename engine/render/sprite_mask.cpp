@@ -30,7 +30,9 @@ bool Inside(Vector2 p, Vector2 a, Vector2 b, Vector2 c, Vector3& w) {
 }
 }  // namespace
 
-SpriteMask::SpriteMask() { SetSharedMaterial(MaskMaterial()); }
+SpriteMask::SpriteMask() {
+    SetSharedMaterial(MaskMaterial());
+}
 
 bool SpriteMask::Affects(const Renderer& renderer) const {
     if (!IsAlive() || !IsActiveAndEnabled() || !_sprite) return false;
@@ -64,7 +66,8 @@ bool SpriteMask::PointVisible(const SpriteRenderer& sprite, Vector3 worldPoint) 
     bool covered = false;
     for (Renderer* r : Graphics::Renderers()) {
         auto* mask = dynamic_cast<SpriteMask*>(r);
-        if (mask && mask->GetGameObject()->ActiveInHierarchy() && mask->Affects(sprite) && mask->Covers(worldPoint)) {
+        if (mask && mask->GetGameObject()->ActiveInHierarchy() && mask->Affects(sprite) &&
+            mask->Covers(worldPoint)) {
             covered = true;
             break;
         }
@@ -72,6 +75,8 @@ bool SpriteMask::PointVisible(const SpriteRenderer& sprite, Vector3 worldPoint) 
     return sprite.MaskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? covered : !covered;
 }
 
-Engine::Bounds SpriteMask::GetLocalBounds() const { return _sprite ? _sprite->GetBounds() : Engine::Bounds(); }
+Engine::Bounds SpriteMask::GetLocalBounds() const {
+    return _sprite ? _sprite->GetBounds() : Engine::Bounds();
+}
 
 }  // namespace Engine

@@ -63,14 +63,18 @@ SpriteGeometry SlicedGeometry(const Sprite& sprite, Vector2 size, Vector2 pivot,
     for (auto& y : ys)
         for (auto& x : xs) {
             auto n = static_cast<std::uint32_t>(g.vertices.size());
-            g.vertices.insert(g.vertices.end(), {{x.from, y.to, 0}, {x.to, y.to, 0}, {x.to, y.from, 0}, {x.from, y.from, 0}});
-            g.uvs.insert(g.uvs.end(), {{x.uvFrom, y.uvTo}, {x.uvTo, y.uvTo}, {x.uvTo, y.uvFrom}, {x.uvFrom, y.uvFrom}});
+            g.vertices.insert(g.vertices.end(),
+                              {{x.from, y.to, 0}, {x.to, y.to, 0}, {x.to, y.from, 0}, {x.from, y.from, 0}});
+            g.uvs.insert(g.uvs.end(),
+                         {{x.uvFrom, y.uvTo}, {x.uvTo, y.uvTo}, {x.uvTo, y.uvFrom}, {x.uvFrom, y.uvFrom}});
             g.triangles.insert(g.triangles.end(), {n, n + 1, n + 2, n, n + 2, n + 3});
         }
     return g;
 }
 
-SpriteRenderer::SpriteRenderer() { SetSharedMaterial(Engine::Material::DefaultSprite()); }
+SpriteRenderer::SpriteRenderer() {
+    SetSharedMaterial(Engine::Material::DefaultSprite());
+}
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Engine::Sprite> sprite) {
     _sprite = std::move(sprite);
@@ -78,7 +82,8 @@ void SpriteRenderer::SetSprite(std::shared_ptr<Engine::Sprite> sprite) {
 }
 
 void SpriteRenderer::SetDrawMode(SpriteDrawMode mode) {
-    if (_drawMode == SpriteDrawMode::Simple && mode != SpriteDrawMode::Simple && _sprite && _size == Vector2(0, 0))
+    if (_drawMode == SpriteDrawMode::Simple && mode != SpriteDrawMode::Simple && _sprite &&
+        _size == Vector2(0, 0))
         _size = _sprite->Size();
     _drawMode = mode;
     if (mode == SpriteDrawMode::Simple && _sprite) _size = _sprite->Size();
@@ -109,7 +114,8 @@ Engine::Bounds SpriteRenderer::GetLocalBounds() const {
         b = _sprite->GetBounds();
     } else {
         Vector2 p = _sprite->Pivot();
-        b.SetMinMax(Vector3(-p.x * _size.x, -p.y * _size.y, 0), Vector3((1 - p.x) * _size.x, (1 - p.y) * _size.y, 0));
+        b.SetMinMax(Vector3(-p.x * _size.x, -p.y * _size.y, 0),
+                    Vector3((1 - p.x) * _size.x, (1 - p.y) * _size.y, 0));
     }
     if (_flipX) b.center.x = -b.center.x;
     if (_flipY) b.center.y = -b.center.y;

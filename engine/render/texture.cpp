@@ -22,7 +22,9 @@ namespace Engine {
 
 Texture::Texture(int width, int height) : _width(std::max(1, width)), _height(std::max(1, height)) {}
 
-Texture::~Texture() { Graphics::Backend().ReleaseTexture(InstanceId()); }
+Texture::~Texture() {
+    Graphics::Backend().ReleaseTexture(InstanceId());
+}
 
 // ---- Texture2D
 
@@ -98,8 +100,8 @@ std::vector<Engine::Color> Texture2D::GetPixels() const {
 
 void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
     if (pixels.size() != _pixels.size()) {
-        Log::Error(Engine::Format("SetPixels32: {0} pixels given for a texture of {1} by {2}.", pixels.size(), _width,
-                          _height),
+        Log::Error(Engine::Format("SetPixels32: {0} pixels given for a texture of {1} by {2}.", pixels.size(),
+                                  _width, _height),
                    this);
         return;
     }
@@ -109,8 +111,8 @@ void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
 
 void Texture2D::SetPixels(const std::vector<Engine::Color>& pixels) {
     if (pixels.size() != _pixels.size()) {
-        Log::Error(Engine::Format("SetPixels: {0} pixels given for a texture of {1} by {2}.", pixels.size(), _width,
-                          _height),
+        Log::Error(Engine::Format("SetPixels: {0} pixels given for a texture of {1} by {2}.", pixels.size(),
+                                  _width, _height),
                    this);
         return;
     }
@@ -118,13 +120,15 @@ void Texture2D::SetPixels(const std::vector<Engine::Color>& pixels) {
     _pending = true;
 }
 
-void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, const std::vector<Color32>& pixels) {
+void Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight,
+                            const std::vector<Color32>& pixels) {
     if (blockWidth < 0 || blockHeight < 0 || pixels.size() != static_cast<size_t>(blockWidth) * blockHeight) {
         Log::Error("SetPixels32: the pixel block does not match its size.", this);
         return;
     }
     for (int j = 0; j < blockHeight; ++j)
-        for (int i = 0; i < blockWidth; ++i) SetPixel32(x + i, y + j, pixels[static_cast<size_t>(j) * blockWidth + i]);
+        for (int i = 0; i < blockWidth; ++i)
+            SetPixel32(x + i, y + j, pixels[static_cast<size_t>(j) * blockWidth + i]);
 }
 
 bool Texture2D::LoadRawTextureData(const std::vector<std::uint8_t>& bytes) {
@@ -133,16 +137,26 @@ bool Texture2D::LoadRawTextureData(const std::vector<std::uint8_t>& bytes) {
     if (_format == TextureFormat::RGB24) per = 3;
     if (_format == TextureFormat::Alpha8) per = 1;
     if (bytes.size() < count * per) {
-        Log::Error(Engine::Format("LoadRawTextureData: {0} bytes given, {1} needed.", bytes.size(), count * per), this);
+        Log::Error(
+            Engine::Format("LoadRawTextureData: {0} bytes given, {1} needed.", bytes.size(), count * per),
+            this);
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
         const std::uint8_t* b = bytes.data() + i * per;
         switch (_format) {
-            case TextureFormat::RGBA32: _pixels[i] = Color32(b[0], b[1], b[2], b[3]); break;
-            case TextureFormat::ARGB32: _pixels[i] = Color32(b[1], b[2], b[3], b[0]); break;
-            case TextureFormat::RGB24: _pixels[i] = Color32(b[0], b[1], b[2], 255); break;
-            case TextureFormat::Alpha8: _pixels[i] = Color32(255, 255, 255, b[0]); break;
+            case TextureFormat::RGBA32:
+                _pixels[i] = Color32(b[0], b[1], b[2], b[3]);
+                break;
+            case TextureFormat::ARGB32:
+                _pixels[i] = Color32(b[1], b[2], b[3], b[0]);
+                break;
+            case TextureFormat::RGB24:
+                _pixels[i] = Color32(b[0], b[1], b[2], 255);
+                break;
+            case TextureFormat::Alpha8:
+                _pixels[i] = Color32(255, 255, 255, b[0]);
+                break;
         }
     }
     _pending = true;
@@ -153,10 +167,18 @@ std::vector<std::uint8_t> Texture2D::GetRawTextureData() const {
     std::vector<std::uint8_t> out;
     for (auto p : _pixels) {
         switch (_format) {
-            case TextureFormat::RGBA32: out.insert(out.end(), {p.r, p.g, p.b, p.a}); break;
-            case TextureFormat::ARGB32: out.insert(out.end(), {p.a, p.r, p.g, p.b}); break;
-            case TextureFormat::RGB24: out.insert(out.end(), {p.r, p.g, p.b}); break;
-            case TextureFormat::Alpha8: out.push_back(p.a); break;
+            case TextureFormat::RGBA32:
+                out.insert(out.end(), {p.r, p.g, p.b, p.a});
+                break;
+            case TextureFormat::ARGB32:
+                out.insert(out.end(), {p.a, p.r, p.g, p.b});
+                break;
+            case TextureFormat::RGB24:
+                out.insert(out.end(), {p.r, p.g, p.b});
+                break;
+            case TextureFormat::Alpha8:
+                out.push_back(p.a);
+                break;
         }
     }
     return out;
@@ -187,7 +209,8 @@ bool Texture2D::LoadImage(const std::vector<std::uint8_t>& bytes) {
     unsigned char* data =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
-        Log::Warning(Engine::Format("LoadImage: the bytes are not an image ({0}).", stbi_failure_reason()), this);
+        Log::Warning(Engine::Format("LoadImage: the bytes are not an image ({0}).", stbi_failure_reason()),
+                     this);
         return false;
     }
     _width = w;
@@ -197,7 +220,8 @@ bool Texture2D::LoadImage(const std::vector<std::uint8_t>& bytes) {
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = data + static_cast<size_t>(h - 1 - y) * w * 4;
         for (int x = 0; x < w; ++x)
-            _pixels[static_cast<size_t>(y) * w + x] = Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
+            _pixels[static_cast<size_t>(y) * w + x] =
+                Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
     }
     stbi_image_free(data);
     _pending = true;
@@ -261,7 +285,8 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat
     _wrap = TextureWrapMode::Clamp;
 }
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, int depthBits, TextureFormat format) {
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, int depthBits,
+                                                     TextureFormat format) {
     return std::make_shared<RenderTexture>(width, height, depthBits, format);
 }
 
@@ -281,8 +306,12 @@ void RenderTexture::Release() {
     Graphics::Backend().ReleaseTexture(InstanceId());
 }
 
-RenderTexture* RenderTexture::Active() { return Targets().active.Get(); }
-void RenderTexture::SetActive(RenderTexture* target) { Targets().active = Ref<RenderTexture>(target); }
+RenderTexture* RenderTexture::Active() {
+    return Targets().active.Get();
+}
+void RenderTexture::SetActive(RenderTexture* target) {
+    Targets().active = Ref<RenderTexture>(target);
+}
 
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits) {
     auto& pool = Targets().free;
@@ -303,6 +332,8 @@ void RenderTexture::ReleaseTemporary(const std::shared_ptr<RenderTexture>& textu
     Targets().free.emplace(std::make_tuple(texture->Width(), texture->Height(), texture->Depth()), texture);
 }
 
-void RenderTexture::ResetTemporaries() { Targets().free.clear(); }
+void RenderTexture::ResetTemporaries() {
+    Targets().free.clear();
+}
 
 }  // namespace Engine

@@ -49,7 +49,8 @@ class Texture2D : public Texture {
 public:
     // Sizes below 1 are raised to 1. The pixels start transparent black.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
-    static std::shared_ptr<Texture2D> Create(int width, int height, TextureFormat format = TextureFormat::RGBA32,
+    static std::shared_ptr<Texture2D> Create(int width, int height,
+                                             TextureFormat format = TextureFormat::RGBA32,
                                              bool mipChain = false);
     // A texture from an image file under the assets folder ("Sprites/Wall" reads Sprites/Wall.png, or
     // the path as given when it has an extension); none when it is missing or cannot be decoded.

@@ -177,7 +177,8 @@ TEST(Animator, UnknownNamesAndEventsWithoutHandlersAreLogged) {
     c->Layer(0).AddState("Idle", 0.5f, true).AddEvent(0.25f, "OnStep");
     Animator* a = MakeAnimator(c);
     a->SetFloat("Spped", 1);
-    EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "Animator 'Figure': parameter 'Spped' does not exist."));
+    EXPECT_TRUE(
+        world.Log().Contains(LogLevel::Warning, "Animator 'Figure': parameter 'Spped' does not exist."));
     a->SetBool("Speed", true);
     EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "parameter 'Speed' is a float, not a bool"));
     EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.0f);

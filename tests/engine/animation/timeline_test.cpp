@@ -10,7 +10,8 @@ class Model : public Behaviour {
 public:
     std::vector<std::string> signals;
     void OnCreate() override {
-        EventReceiver::Listen(this, "OnSignalReceived", [this](const AnimationEvent&) { signals.push_back("end"); });
+        EventReceiver::Listen(this, "OnSignalReceived",
+                              [this](const AnimationEvent&) { signals.push_back("end"); });
         EventReceiver::Listen(this, "Cue", [this] { signals.push_back("cue"); });
     }
 };

@@ -58,7 +58,8 @@ TEST(Canvas, RectanglesFollowAnchorsPivotsAndScale) {
     ExpectRect(panel->ScreenRect(), Rect(40, 40, 1000, 2260));
 
     // A button on the panel's bottom edge, 100 units up, pivot at its bottom.
-    auto* button = MakeElement("Button", panel->GetTransform(), {0.5f, 0}, {0.5f, 0}, {0, 100}, {200, 80}, {0.5f, 0});
+    auto* button =
+        MakeElement("Button", panel->GetTransform(), {0.5f, 0}, {0.5f, 0}, {0, 100}, {200, 80}, {0.5f, 0});
     ExpectRect(button->ScreenRect(), Rect(340, 240, 400, 160));
 
     // A strip along the bottom as the banner backdrop sizes it: (0, h) at (0, h / 2).
@@ -86,7 +87,8 @@ TEST(Canvas, RectanglesFollowAnchorsPivotsAndScale) {
 TEST(Canvas, AClickThroughThePointerReachesTheButton) {
     Testing::TestWorld world;
     Canvas* canvas = MakeCanvas();
-    Button* button = MakeButton("Start", canvas->GetTransform(), {0, 0}, {300, 100});  // 390..690 x 1120..1220
+    Button* button =
+        MakeButton("Start", canvas->GetTransform(), {0, 0}, {300, 100});  // 390..690 x 1120..1220
     // A text on the button has no links: the click goes on to the button.
     auto* caption = MakeElement("Caption", button->GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto font = FakeFont::Create();
@@ -157,7 +159,9 @@ TEST(Canvas, TogglesFlipOnClickAndShowTheirCheckmark) {
     auto* r = MakeElement("Ads", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
     r->GetGameObject()->AddComponent<Image>();
     auto* toggle = r->GetGameObject()->AddComponent<Toggle>();
-    auto* mark = MakeElement("Mark", r->GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->GetGameObject()->AddComponent<Image>();
+    auto* mark = MakeElement("Mark", r->GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})
+                     ->GetGameObject()
+                     ->AddComponent<Image>();
     toggle->SetCheckmark(mark);
     EXPECT_FALSE(mark->Enabled());
     std::vector<bool> changes;
@@ -179,7 +183,8 @@ TEST(Label, TheLinkUnderThePointer) {
     Testing::TestWorld world;
     Canvas* canvas = MakeCanvas();
     // A 400 by 100 text at the screen's centre: its rectangle starts at (340, 1120).
-    auto* r = MakeElement("Description", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});
+    auto* r =
+        MakeElement("Description", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});
     auto* label = r->GetGameObject()->AddComponent<Label>();
     auto font = FakeFont::Create(10, 12, 8);
     label->SetFont(font);
@@ -279,7 +284,9 @@ TEST(Canvas, ImagesAndTheOverlayPass) {
     EXPECT_EQ(fitted.vertices[3], Vector2(0, 0));
     EXPECT_EQ(fitted.vertices[1], Vector2(100, 100));
 
-    auto* raw = MakeElement("Video", canvas->GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->GetGameObject()->AddComponent<RawImage>();
+    auto* raw = MakeElement("Video", canvas->GetTransform(), {0, 0}, {1, 1}, {0, 0}, {0, 0})
+                    ->GetGameObject()
+                    ->AddComponent<RawImage>();
     raw->SetUvRect(Rect(0, 0, 0.5f, 1));
     EXPECT_EQ(raw->BuildMesh().uvs[1], Vector2(0.5f, 1));
 

@@ -19,7 +19,9 @@ std::u32string Printable() {
 struct RebuildCounter {
     std::vector<Font*> fonts;
     EventToken token;
-    RebuildCounter() { token = Font::AtlasRebuilt.Subscribe([this](Font* f) { fonts.push_back(f); }); }
+    RebuildCounter() {
+        token = Font::AtlasRebuilt.Subscribe([this](Font* f) { fonts.push_back(f); });
+    }
     ~RebuildCounter() { Font::AtlasRebuilt.Unsubscribe(token); }
 };
 
@@ -28,8 +30,10 @@ struct Box {
     int x0, y0, x1, y1;
 };
 Box AtlasBox(const GlyphInfo& g, const Texture2D& atlas) {
-    return {static_cast<int>(g.uvBottomLeft.x * atlas.Width() + 0.5f), static_cast<int>(g.uvBottomLeft.y * atlas.Height() + 0.5f),
-            static_cast<int>(g.uvTopRight.x * atlas.Width() + 0.5f), static_cast<int>(g.uvTopRight.y * atlas.Height() + 0.5f)};
+    return {static_cast<int>(g.uvBottomLeft.x * atlas.Width() + 0.5f),
+            static_cast<int>(g.uvBottomLeft.y * atlas.Height() + 0.5f),
+            static_cast<int>(g.uvTopRight.x * atlas.Width() + 0.5f),
+            static_cast<int>(g.uvTopRight.y * atlas.Height() + 0.5f)};
 }
 }  // namespace
 
@@ -216,7 +220,10 @@ TEST(FakeFont, OverCapacityRebuildsWithTheLatestRequest) {
 }
 
 TEST(Font, Utf8AndUtf32) {
-    EXPECT_EQ(Utf8ToUtf32("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
-    EXPECT_EQ(Utf8ToUtf32("\xFF" "b\xE2\x82"), (std::u32string{0xFFFD, U'b', 0xFFFD}));
+    EXPECT_EQ(Utf8ToUtf32("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+              (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
+    EXPECT_EQ(Utf8ToUtf32("\xFF"
+                          "b\xE2\x82"),
+              (std::u32string{0xFFFD, U'b', 0xFFFD}));
     EXPECT_EQ(Utf32ToUtf8(U"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
 }

@@ -11,7 +11,8 @@
 using namespace Engine;
 
 namespace {
-SpriteRenderer* MakeSprite(const std::string& name, Vector3 at, int order, const std::string& layer = "Default") {
+SpriteRenderer* MakeSprite(const std::string& name, Vector3 at, int order,
+                           const std::string& layer = "Default") {
     static std::shared_ptr<Sprite> sprite;
     sprite = Sprite::Create(Texture2D::Create(100, 100));
     auto* go = GameObject::Create(name);
@@ -25,7 +26,8 @@ SpriteRenderer* MakeSprite(const std::string& name, Vector3 at, int order, const
 
 std::vector<std::string> Names(const std::vector<DrawItem>& draws) {
     std::vector<std::string> out;
-    for (auto& d : draws) out.push_back(d.renderer->GetGameObject()->Name() + ":" + std::to_string(d.subMesh));
+    for (auto& d : draws)
+        out.push_back(d.renderer->GetGameObject()->Name() + ":" + std::to_string(d.subMesh));
     return out;
 }
 }  // namespace
@@ -60,8 +62,8 @@ TEST(Graphics, DrawListCullsAndSorts) {
     RenderView view = RenderView::Orthographic({0, 0, -10}, 5, 1080, 2340);
     view.cullingMask = ~(1 << 5);
     auto draws = Graphics::CollectDraws(view);
-    EXPECT_EQ(Names(draws), (std::vector<std::string>{"NearBox:0", "NearBox:1", "FarBox:0", "FarBox:1", "EarlyFar:0",
-                                                      "EarlyNear:0", "Late:0", "BackLayer:0"}));
+    EXPECT_EQ(Names(draws), (std::vector<std::string>{"NearBox:0", "NearBox:1", "FarBox:0", "FarBox:1",
+                                                      "EarlyFar:0", "EarlyNear:0", "Late:0", "BackLayer:0"}));
 
     // Drawing marks what was drawn visible, for that frame.
     world.RunFrame();

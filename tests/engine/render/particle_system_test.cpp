@@ -39,11 +39,11 @@ TEST(ParticleSystem, CountFollowsTheRateAndTheBursts) {
         double at;
         int count;
     } samples[] = {
-        {0.2, 2},         // rate only
-        {0.5, 5 + 30},    // the first burst
-        {1.0, 10 + 60},   // two bursts, nothing old enough to die
-        {1.8, 10 + 30},   // the first two bursts have died, the rate keeps ten alive
-        {2.5, 10},        // every burst has gone
+        {0.2, 2},        // rate only
+        {0.5, 5 + 30},   // the first burst
+        {1.0, 10 + 60},  // two bursts, nothing old enough to die
+        {1.8, 10 + 30},  // the first two bursts have died, the rate keeps ten alive
+        {2.5, 10},       // every burst has gone
     };
     double now = 0;
     for (auto& s : samples) {
@@ -70,7 +70,8 @@ TEST(ParticleSystem, ASeedMakesTheSameParticlesEveryPlay) {
     world.RunSeconds(1.0);
     ASSERT_EQ(a->ParticleCount(), b->ParticleCount());
     ASSERT_GT(a->ParticleCount(), 20);
-    for (int i = 0; i < a->ParticleCount(); ++i) EXPECT_EQ(a->Particles()[i].position, b->Particles()[i].position);
+    for (int i = 0; i < a->ParticleCount(); ++i)
+        EXPECT_EQ(a->Particles()[i].position, b->Particles()[i].position);
 
     // Played again from a stop, it repeats itself.
     std::vector<Vector3> first;
@@ -217,7 +218,8 @@ TEST(ParticleSystem, LocalParticlesMoveWithTheSystem) {
     // Colour and size over lifetime, and the quads drawn.
     local->Main().startColor = MinMaxGradient(Color(1, 0, 0, 1));
     local->ColorOverLifetime().enabled = true;
-    local->ColorOverLifetime().color = MinMaxGradient(Gradient({{Color::White(), 0}, {Color::White(), 1}}, {{1, 0}, {0, 1}}));
+    local->ColorOverLifetime().color =
+        MinMaxGradient(Gradient({{Color::White(), 0}, {Color::White(), 1}}, {{1, 0}, {0, 1}}));
     local->SizeOverLifetime().enabled = true;
     local->SizeOverLifetime().size = MinMaxCurve::FromCurve(Curve::Linear(0, 1, 1, 0));
     local->Emit(1);

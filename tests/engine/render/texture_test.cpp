@@ -48,15 +48,15 @@ TEST(Texture2D, PixelsAreReadAndWrittenFromTheBottomRow) {
 TEST(Texture2D, PngRoundTripAndLoadFromAssets) {
     Testing::TestWorld world;
     auto t = Texture2D::Create(2, 2);
-    t->SetPixel32(0, 0, Color32(255, 0, 0, 255));   // bottom left
-    t->SetPixel32(1, 1, Color32(0, 0, 255, 128));   // top right
+    t->SetPixel32(0, 0, Color32(255, 0, 0, 255));  // bottom left
+    t->SetPixel32(1, 1, Color32(0, 0, 255, 128));  // top right
     auto png = t->EncodeToPng();
     ASSERT_FALSE(png.empty());
 
     std::filesystem::path root = std::filesystem::path(world.DataPath()) / "assets";
     std::filesystem::create_directories(root / "Sprites");
-    std::ofstream(root / "Sprites" / "Dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                         static_cast<std::streamsize>(png.size()));
+    std::ofstream(root / "Sprites" / "Dot.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     std::string previous = Resources::Root();
     Resources::SetRoot(root.string());
     auto loaded = Texture2D::Load("Sprites/Dot");

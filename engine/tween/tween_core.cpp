@@ -292,7 +292,7 @@ void AdvanceTweener(TweenCore& c, double target, bool fire, bool fromBefore) {
     bool atEnd = !endless && target >= full;
     bool reachedEnd = atEnd && !(old >= full);
     c.complete = atEnd;
-    FinishAdvance(c, old, target, d, n, fire, reachedEnd);
+    if (reachedEnd || (fire && c.listeners)) FinishAdvance(c, old, target, d, n, fire, reachedEnd);
 }
 
 // ---- Sequences ------------------------------------------------------------------------------
@@ -719,9 +719,15 @@ void UpdateOne(TweenCore& c, double gameDelta, double realDelta, long long frame
         dt = std::max(0.0, c.delayElapsed - c.delay);
         c.delayDone = true;
     }
-    MoveTo(c, c.before ? dt : c.position + dt, true);
-    EndIfComplete(c);
-    RunPending(c);
+    if (!c.before && !c.isSequence) {
+        // Under way: straight on (what MoveTo would check is settled above).
+        AdvancingGuard guard(c);
+        AdvanceTweener(c, c.position + dt, true, false);
+    } else {
+        MoveTo(c, c.before ? dt : c.position + dt, true);
+    }
+    if (c.complete) EndIfComplete(c);
+    if (c.pending != PendingOp::None) RunPending(c);
 }
 
 // ---- Pool -----------------------------------------------------------------------------------
@@ -838,19 +844,13 @@ void Manager::Clear() {
 }
 
 // The update list is walked in order and each record is read once: fetch records a few places
-// ahead, and the target's life block (read before every write) a little less far ahead.
+// ahead (their first two lines: the hot fields and the plugin).
 void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
-    constexpr std::size_t kRecords = 10, kTargets = 5;
-    if (i + kRecords < list.size()) {
-        const char* p = reinterpret_cast<const char*>(list[i + kRecords]);
+    constexpr std::size_t kAhead = 8;
+    if (i + kAhead < list.size()) {
+        const char* p = reinterpret_cast<const char*>(list[i + kAhead]);
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
-        __builtin_prefetch(p + 128);
-    }
-    if (i + kTargets < list.size()) {
-        const TweenCore* c = list[i + kTargets];
-        if (c->life) __builtin_prefetch(c->life);
-        if (c->touch) __builtin_prefetch(c->touch);
     }
 }
 

@@ -76,6 +76,15 @@ private:
     Quaternion _end{1, 0, 0, 0};
 };
 
+// Quat::Euler (Ry · Rx · Rz) without its general axis handling: rotations are written every frame.
+inline Quaternion EulerRotation(Vector3 degrees) {
+    Vector3 h = degrees * (Mathf::Deg2Rad * 0.5f);
+    Quaternion qx(std::cos(h.x), std::sin(h.x), 0, 0);
+    Quaternion qy(std::cos(h.y), 0, std::sin(h.y), 0);
+    Quaternion qz(std::cos(h.z), 0, 0, std::sin(h.z));
+    return qy * qx * qz;
+}
+
 enum class EulerWay { Shortest, Beyond360 };
 
 // Rotations to Euler angles, turning each angle by its difference: the short way (each within
@@ -97,7 +106,7 @@ public:
             for (int i = 0; i < 3; ++i) _change[i] = Mathf::DeltaAngle(a[i], b[i]);
     }
     void Apply(TweenCore&, float eased, double increments) override {
-        _set(Quat::Euler(_start + _change * static_cast<float>(increments + eased)));
+        _set(EulerRotation(_start + _change * static_cast<float>(increments + eased)));
     }
     float Distance() const override { return glm::length(_change); }
 

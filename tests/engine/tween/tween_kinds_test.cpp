@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/tween/value_plugins.h"
 #include "tween_test_util.h"
 
 using namespace Engine;
@@ -81,6 +82,14 @@ TEST(TweenKinds, RotationModes) {
     Tweens::LocalRotateQuaternion(t, Quat::Euler(0, 90, 0), 0.5f).SetEase(Ease::Linear);
     world.RunSeconds(0.25);
     EXPECT_LT(AngleBetween(t->LocalRotation(), Quat::Euler(0, 45, 0)), 0.01f);
+}
+
+TEST(TweenKinds, FastEulerRotationMatchesTheEngines) {
+    Testing::TestWorld world;
+    for (int i = 0; i < 200; ++i) {
+        Vector3 e(Random::Range(-720.0f, 720.0f), Random::Range(-720.0f, 720.0f), Random::Range(-720.0f, 720.0f));
+        EXPECT_LT(Quat::Angle(detail::EulerRotation(e), Quat::Euler(e)), 0.01f) << ToString(e);
+    }
 }
 
 TEST(TweenKinds, IncrementalSpinKeepsTurning) {

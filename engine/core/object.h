@@ -1,5 +1,6 @@
 #pragma once
 // Base of everything that lives in a scene, and Ref<T>, the one safe way to keep a reference to it.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,14 @@ struct CancellationState;
 // Shared between an object and every handle to it; outlives the object.
 struct LifeBlock {
     bool alive = true;
+    // Rises each time an object is marked dead, over the process, so that code holding many
+    // references may skip looking at them while it has not moved.
+    static inline std::atomic<std::uint64_t> deaths{0};
+    void MarkDead() {
+        if (!alive) return;
+        alive = false;
+        deaths.fetch_add(1, std::memory_order_relaxed);
+    }
     // Owner-bound coroutines; they are cancelled when the owner goes.
     std::vector<detail::PromiseBase*> boundPromises;
     // Cancelled when the owner is destroyed; made on first request.

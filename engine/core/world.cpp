@@ -376,8 +376,8 @@ void World::Teardown(std::vector<GameObject*> roots, bool wholeScene) {
     ++_teardownDepth;
     // 1. Everything in the batch reads as gone before any callback runs.
     for (GameObject* go : batch) {
-        go->Life()->alive = false;
-        for (auto& c : go->Components()) c->Life()->alive = false;
+        go->Life()->MarkDead();
+        for (auto& c : go->Components()) c->Life()->MarkDead();
     }
     // 2. Disabled and destroyed callbacks, parents before children.
     for (GameObject* go : batch) {
@@ -425,7 +425,7 @@ void World::Teardown(std::vector<GameObject*> roots, bool wholeScene) {
 
 void World::TeardownComponent(Component* c) {
     ++_teardownDepth;
-    c->Life()->alive = false;
+    c->Life()->MarkDead();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         DestroyHostedRoutines(b);
         if (b->_live) {

@@ -49,6 +49,10 @@ public:
     long long lastFrame = -2;
     double lastGame = 0;
     double lastReal = 0;
+    // Every running tween's target was seen alive while the death count stood here.
+    std::uint64_t verifiedDeaths = ~0ull;
+    std::uint64_t passDeaths = 0;
+    bool passCheckAll = true;
 
 private:
     Manager() {
@@ -61,6 +65,17 @@ private:
         FrameLoop::AddHook(FrameHook::Tweens, [] { Manager::Get().Update(); });
     }
 };
+
+Manager* const g_manager = &Manager::Get();
+
+// A target is looked at only when some object has died since every target was last seen alive.
+inline bool TargetOk(const TweenCore& c) {
+    if (!c.life) return true;
+    const Manager& m = *g_manager;
+    if (m.updating && !m.passCheckAll && LifeBlock::deaths.load(std::memory_order_relaxed) == m.passDeaths)
+        return true;
+    return c.life->alive;
+}
 
 // Held by every entry point that may run callbacks, so that records are not recycled under it.
 struct Busy {
@@ -369,7 +384,7 @@ void RunStep(TweenCore& s, SequenceStep& st, double from, double to, bool fire, 
         case StepKind::Tween: {
             TweenCore& c = *st.child;
             if (c.killed) return;
-            if (!c.TargetAlive()) {
+            if (!TargetOk(c)) {
                 KillCore(c, true);
                 return;
             }
@@ -549,7 +564,7 @@ void SetBefore(TweenCore& c) {
 
 void MoveTo(TweenCore& c, double target, bool fire) {
     if (c.killed) return;
-    if (!c.TargetAlive()) {
+    if (!TargetOk(c)) {
         KillCore(c, true);
         return;
     }
@@ -702,7 +717,7 @@ void RunPending(TweenCore& c) {
 
 void UpdateOne(TweenCore& c, double gameDelta, double realDelta, long long frame) {
     if (c.killed || c.parent) return;
-    if (!c.TargetAlive()) {
+    if (!TargetOk(c)) {
         KillCore(c, true);
         return;
     }
@@ -841,6 +856,7 @@ void Manager::Clear() {
     updating = false;
     busy = 0;
     lastFrame = -2;
+    verifiedDeaths = ~0ull;
 }
 
 // The update list is walked in order and each record is read once: fetch records a few places
@@ -869,6 +885,8 @@ void Manager::Update() {
     lastFrame = frame;
     lastGame = game;
     lastReal = real;
+    passDeaths = LifeBlock::deaths.load(std::memory_order_relaxed);
+    passCheckAll = passDeaths != verifiedDeaths;
     updating = true;
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
@@ -881,6 +899,7 @@ void Manager::Update() {
         }
     }
     updating = false;
+    verifiedDeaths = passDeaths;
     if (killedSinceCompact > 0 || nestedSinceCompact) Compact();
 }
 
@@ -1005,6 +1024,8 @@ void SetTarget(TweenCore* c, const Object* target) {
     c->target = target ? target->Life() : nullptr;
     c->life = c->target.get();
     c->touch = target;
+    // A target already gone: the tween dies before it would write to it.
+    if (c->life && !c->life->alive) KillCore(*c, true);
 }
 void SetTimeType(TweenCore* c, TweenTimeType type) { c->timeType = type; }
 void SetAutoKill(TweenCore* c, bool autoKill) { c->autoKill = autoKill; }

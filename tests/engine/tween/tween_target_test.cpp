@@ -36,6 +36,48 @@ TEST(TweenTarget, DestroyedTargetKillsTheTweenSilently) {
     EXPECT_EQ(w.completes, 0);
 }
 
+// Destroyed in the middle of the tween phase, by a callback of a tween updated just before.
+TEST(TweenTarget, ATargetDestroyedDuringTheTweenPhaseIsNotWrittenAfterwards) {
+    Testing::TestWorld world;
+    auto* victim = GameObject::Create("victim");
+    float x = 0;
+    Watch w;
+    bool destroyed = false;
+    Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f).OnUpdate([&] {
+        if (x > 0.2f && !destroyed) {
+            destroyed = true;
+            DestroyImmediate(victim);
+        }
+    });
+    Tween t = w.Attach(Tweens::LocalMove(victim->GetTransform(), Vector3(5, 0, 0), 1.0f));
+    world.RunSeconds(0.5);
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_EQ(w.completes + w.kills, 0);
+}
+
+// During a teardown a destroyed callback may reach an object of the same batch: it is already
+// marked dead, so a tween made for it dies at once.
+class TweensASibling : public Behaviour {
+public:
+    Transform* sibling = nullptr;
+    Tween* made = nullptr;
+    void OnDestroy() override { *made = Tweens::LocalMove(sibling, Vector3(1, 0, 0), 1.0f); }
+};
+
+TEST(TweenTarget, ATweenForAnObjectAlreadyMarkedDeadDiesAtOnce) {
+    Testing::TestWorld world;
+    auto* parent = GameObject::Create("parent");
+    auto* child = GameObject::Create("child", parent->GetTransform());
+    Tween made;
+    auto* b = parent->AddComponent<TweensASibling>();
+    b->sibling = child->GetTransform();
+    b->made = &made;
+    DestroyImmediate(parent);
+    EXPECT_FALSE(made.IsActive());
+    world.RunFrames(2);
+}
+
 TEST(TweenTarget, DeferredDestroyLeavesTheTargetAliveUntilTheEndOfTheFrame) {
     Testing::TestWorld world;
     auto* go = GameObject::Create("mover");

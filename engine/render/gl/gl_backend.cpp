@@ -398,6 +398,20 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
         glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         ++_drawCalls;
     };
+    // Strips and billboards: blended geometry already in world space.
+    auto streamWorld = [&](const auto& g, Renderer& renderer, Material* material) {
+        Look look = s.LookOf(renderer, material);
+        look.transparent = true;
+        look.depthWrite = false;
+        std::vector<GLVertex> vertices;
+        vertices.reserve(g.vertices.size());
+        for (size_t i = 0; i < g.vertices.size(); ++i)
+            vertices.push_back(
+                MakeVertex(g.vertices[i], Vector3(0, 0, 0), i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0),
+                           Color32::From(i < g.colors.size() ? g.colors[i] : Color(1, 1, 1, 1))));
+        apply(look, Matrix4(1.0f));
+        stream(vertices, g.triangles, GL_TRIANGLES);
+    };
 
     for (const DrawItem& item : draws) {
         Renderer* renderer = item.renderer;
@@ -481,35 +495,13 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             }
         } else if (auto* strip = dynamic_cast<StripRenderer*>(renderer)) {
             // Built in world space, facing the view.
-            LineGeometry g = strip->BuildGeometry(view.forward);
-            Look look = s.LookOf(*renderer, item.material);
-            look.transparent = true;
-            look.depthWrite = false;
-            std::vector<GLVertex> vertices;
-            vertices.reserve(g.vertices.size());
-            for (size_t i = 0; i < g.vertices.size(); ++i)
-                vertices.push_back(
-                    MakeVertex(g.vertices[i], Vector3(0, 0, 0), i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0),
-                               Color32::From(i < g.colors.size() ? g.colors[i] : Color(1, 1, 1, 1))));
-            apply(look, Matrix4(1.0f));
-            stream(vertices, g.triangles, GL_TRIANGLES);
+            streamWorld(strip->BuildGeometry(view.forward), *renderer, item.material);
         } else if (auto* particles = dynamic_cast<ParticleSystem*>(renderer)) {
             // Billboards: quads in world space along the view's right and up.
             const Matrix4& v = view.worldToView;
             Vector3 right = glm::normalize(Vector3(v[0][0], v[1][0], v[2][0]));
             Vector3 up = glm::normalize(Vector3(v[0][1], v[1][1], v[2][1]));
-            ParticleGeometry g = particles->BuildGeometry(right, up);
-            Look look = s.LookOf(*renderer, item.material);
-            look.transparent = true;
-            look.depthWrite = false;
-            std::vector<GLVertex> vertices;
-            vertices.reserve(g.vertices.size());
-            for (size_t i = 0; i < g.vertices.size(); ++i)
-                vertices.push_back(
-                    MakeVertex(g.vertices[i], Vector3(0, 0, 0), i < g.uvs.size() ? g.uvs[i] : Vector2(0, 0),
-                               Color32::From(i < g.colors.size() ? g.colors[i] : Color(1, 1, 1, 1))));
-            apply(look, Matrix4(1.0f));
-            stream(vertices, g.triangles, GL_TRIANGLES);
+            streamWorld(particles->BuildGeometry(right, up), *renderer, item.material);
         }
         // Sprite masks draw only into the stencil of the sprites they act on.
     }

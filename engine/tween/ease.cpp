@@ -47,13 +47,18 @@ float Pow(float x, int n) {
 float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2; }
 
 // Flashes: the time is cut into N equal segments that rise to 1 and fall back in turn; each fall
-// reaches down by its amplitude. Decay p > 0 shrinks every fall by (1 - p) against the one before,
-// p < 0 grows them towards the last one, which is then a full fall.
+// reaches down by its depth. Decay p > 0 shrinks every fall by (1 - p) against the one before (the
+// first against the full rise before it, so that two flashes come back 1 - p of the way); p < 0
+// grows them towards the last one, which is then a full fall.
 float FlashEase(Ease ease, float t, float overshoot, float period) {
+    if (!Easing::FlashCountValid(overshoot)) overshoot = Easing::DefaultOvershoot;
     int n = std::max(1, static_cast<int>(std::ceil(overshoot - 1e-4f)));
     float p = std::clamp(period, -1.0f, 1.0f);
-    auto amplitude = [&](int i) {
-        return p >= 0 ? std::pow(1.0f - p, static_cast<float>(i)) : std::pow(1.0f + p, static_cast<float>(n - 1 - i));
+    int falls = n / 2;
+    // Fall j ends segment 2j + 1.
+    auto depth = [&](int j) {
+        return p >= 0 ? std::pow(1.0f - p, static_cast<float>(j + 1))
+                      : std::pow(1.0f + p, static_cast<float>(falls - 1 - j));
     };
     int segment = std::min(static_cast<int>(std::floor(t * n)), n - 1);
     float u = t * n - segment;
@@ -64,14 +69,16 @@ float FlashEase(Ease ease, float t, float overshoot, float period) {
         case Ease::InOutFlash: g = InOutQuad(u); break;
         default: break;
     }
-    if (segment % 2 == 1) return 1.0f - amplitude(segment) * g;
-    float low = segment == 0 ? 0.0f : 1.0f - amplitude(segment - 1);
+    if (segment % 2 == 1) return 1.0f - depth(segment / 2) * g;
+    float low = segment == 0 ? 0.0f : 1.0f - depth(segment / 2 - 1);
     return low + (1.0f - low) * g;
 }
 
 }  // namespace
 
 float Easing::Evaluate(Ease ease, float t) { return Evaluate(ease, t, NAN, NAN); }
+
+bool Easing::FlashCountValid(float count) { return std::isnan(count) || std::fabs(count) <= MaxFlashes; }
 
 float Easing::Evaluate(Ease ease, float t, float overshoot, float period) {
     t = std::clamp(t, 0.0f, 1.0f);

@@ -52,12 +52,16 @@ public:
     static constexpr float DefaultOvershoot = 1.70158f;
     static constexpr float DefaultElasticPeriod = 0.3f;
     static constexpr float DefaultInOutElasticPeriod = 0.45f;
+    // Flash counts beyond this (infinity included) are refused: the default count is used.
+    static constexpr float MaxFlashes = 1e6f;
 
     // `t` is clamped to 0..1. `overshoot` is Back's overshoot, Elastic's amplitude and Flash's number
     // of flashes; `period` is Elastic's period and Flash's decay (-1..1). NaN means the ease's default.
     // Unset and Custom evaluate as Linear here (the tween resolves them).
     static float Evaluate(Ease ease, float t, float overshoot, float period);
     static float Evaluate(Ease ease, float t);
+    // NaN (the default) or a count Flash can use.
+    static bool FlashCountValid(float count);
 };
 
 }  // namespace Engine

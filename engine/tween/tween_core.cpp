@@ -53,6 +53,25 @@ public:
     std::uint64_t verifiedDeaths = ~0ull;
     std::uint64_t passDeaths = 0;
     bool passCheckAll = true;
+    // Top-level tweens not killed.
+    std::size_t liveTop = 0;
+
+    // Completions asked for while user code of a tween runs wait here until that code has
+    // returned, so that completions started from complete callbacks do not nest.
+    struct Deferred {
+        enum class Kind : std::uint8_t { Complete, KillCompleting, KillAllCompleting, KillTargetCompleting } kind;
+        TweenCore* core = nullptr;
+        std::uint32_t generation = 0;
+        std::shared_ptr<LifeBlock> life;
+    };
+    std::vector<Deferred> deferred;
+    int callbackDepth = 0;
+    bool draining = false;
+    bool killAllQueued = false;
+    void Defer(Deferred d) { deferred.push_back(std::move(d)); }
+    bool InCallback() const { return callbackDepth > 0; }
+    void Drain();
+    void SweepDeaths();
 
 private:
     Manager() {
@@ -223,10 +242,17 @@ void Fire(TweenCore& c, CallbackSlot slot) {
     if (c.callbacks && c.callbacks->version == version && !c.callbacks->slots[i]) c.callbacks->slots[i] = std::move(f);
 }
 
+// User code: callbacks, sequence callbacks, awaiters resumed.
+struct UserCode {
+    UserCode() { ++g_manager->callbackDepth; }
+    ~UserCode() { --g_manager->callbackDepth; }
+};
+
 void Resolve(TweenCore& c, bool completed) {
     if (!c.completion) return;
     TaskCompletionSource<bool> source = std::move(*c.completion);
     c.completion.reset();
+    UserCode user;
     source.TrySetResult(completed);
 }
 
@@ -245,7 +271,10 @@ void KillCore(TweenCore& c, bool silent) {
         if (step.child) KillCore(*step.child, silent);
     if (!silent) Fire(c, CallbackSlot::Kill);
     Resolve(c, c.hasCompleted);
-    if (!c.parent) ++Manager::Get().killedSinceCompact;
+    if (!c.parent) {
+        ++Manager::Get().killedSinceCompact;
+        --Manager::Get().liveTop;
+    }
 }
 
 void Startup(TweenCore& c, bool fire) {
@@ -303,7 +332,12 @@ void AdvanceTweener(TweenCore& c, double target, bool fire, bool fromBefore) {
     Decompose(target, d, n, k, inLoop);
     c.position = target;
     c.loopIndex = k;
-    Plugin(c)->Apply(c, EaseOf(c, Share(c, k, inLoop, d)), Increments(&c));
+    float eased = EaseOf(c, Share(c, k, inLoop, d));
+    if (c.ease == Ease::Custom && !TargetOk(c)) {  // a custom curve is user code
+        KillCore(c, true);
+        return;
+    }
+    Plugin(c)->Apply(c, eased, Increments(&c));
     bool atEnd = !endless && target >= full;
     bool reachedEnd = atEnd && !(old >= full);
     c.complete = atEnd;
@@ -378,6 +412,8 @@ void RunStep(TweenCore& s, SequenceStep& st, double from, double to, bool fire, 
         case StepKind::Callback: {
             double at = st.begin;
             bool hit = forward ? (from < at - kEps && at <= to + kEps) : (to <= at + kEps && at < from - kEps);
+            // Fired already at the exact end of the loop before.
+            if (hit && from == kBefore && s.loopStartFired == s.loopIndex) hit = false;
             if (hit && fire && st.callback) InvokeGuarded(st.callback, "sequence callback");
             return;
         }
@@ -459,8 +495,32 @@ void RunSpan(TweenCore& s, int k, double inLoop, double d, bool fire) {
     s.loopIndex = k;
     double internal = (s.loopType == LoopType::Yoyo && (k % 2) == 1) ? d - inLoop : inLoop;
     double m = MapTime(s, internal, d);
+    bool entering = s.mapped == kBefore;
     RunChildren(s, s.mapped, m, fire);
-    if (!s.killed) s.mapped = m;
+    if (s.killed) return;
+    s.mapped = m;
+    if (entering && s.loopStartFired == k) s.loopStartFired = -1;
+}
+
+// Where a loop ends exactly on a frame, the end values show in that frame and the next loop
+// begins in the next; its callbacks at time 0 belong to the frame of the boundary, so they fire
+// here and not again when the loop begins. (Yoyo loops turn round instead.)
+void FireLoopStart(TweenCore& s, int next, double d) {
+    if (s.loopType == LoopType::Yoyo || s.finishing) return;
+    const double m0 = MapTime(s, 0.0, d);
+    bool any = false;
+    for (std::uint32_t i : s.order) {
+        const SequenceStep& st = s.steps[i];
+        if (st.kind == StepKind::Callback && st.begin <= m0 + kEps) any = true;
+    }
+    if (!any) return;
+    s.loopStartFired = next;
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        const SequenceStep& st = s.steps[s.order[i]];
+        if (st.begin > m0 + kEps) break;
+        if (st.kind == StepKind::Callback && st.callback) InvokeGuarded(st.callback, "sequence callback");
+        if (s.killed) return;
+    }
 }
 
 // From the end of loop k into loop k + 1: restart and incremental loops set the children back
@@ -515,9 +575,13 @@ void AdvanceSequence(TweenCore& s, double rawTarget, bool fire, bool fromBefore)
                 if (s.layoutChanged) {
                     stopLoop = kn;
                     stopAt = inN;
+                } else if (fire && inN >= d - kEps && (endless || kn < n - 1)) {
+                    FireLoopStart(s, kn + 1, d);
+                    if (s.killed) return;
                 }
             }
         } else {
+            s.loopStartFired = -1;
             int ko;
             double inFrom;
             Decompose(from, d, n, ko, inFrom);
@@ -552,6 +616,7 @@ void SetBefore(TweenCore& c) {
     if (c.isSequence) {
         RunChildren(c, c.mapped, kBefore, false);
         c.mapped = kBefore;
+        c.loopStartFired = -1;
     } else {
         c.loopIndex = 0;
         Plugin(c)->Apply(c, EaseOf(c, 0.0), Increments(&c));
@@ -575,8 +640,13 @@ void MoveTo(TweenCore& c, double target, bool fire) {
     bool fromBefore = c.before;
     if (c.before) {
         if (!c.started) {
+            // Runs user code (the getter, the start callback), which may destroy the target.
             Startup(c, fire);
             if (c.killed) return;
+            if (!TargetOk(c)) {
+                KillCore(c, true);
+                return;
+            }
         }
         c.before = false;
         c.position = 0;
@@ -610,7 +680,9 @@ void CompleteTop(TweenCore& c) {
     } else {
         // Endless: finish the loop under way.
         double d = LoopDuration(c);
+        c.finishing = true;
         MoveTo(c, c.before ? d : (c.loopIndex + 1) * d, true);
+        c.finishing = false;
         if (c.killed) return;
         c.complete = true;
         c.hasCompleted = true;
@@ -727,6 +799,10 @@ void UpdateOne(TweenCore& c, double gameDelta, double realDelta, long long frame
         c.firstUpdateDone = true;
         Fire(c, CallbackSlot::Play);
         if (c.killed || !c.playing) return;
+        if (!TargetOk(c)) {
+            KillCore(c, true);
+            return;
+        }
     }
     if (!c.delayDone) {
         c.delayElapsed += dt;
@@ -785,12 +861,16 @@ TweenCore* Manager::Spawn(bool sequence) {
     c->layoutDirty = true;
     c->layoutChanged = false;
     c->mapped = kBefore;
+    c->loopStartFired = -1;
+    c->finishing = false;
     active.push_back(c);
+    ++liveTop;
     EnsureHook();
     return c;
 }
 
 void Manager::Despawn(TweenCore* c) {
+    if (!c->inUse) return;  // back in the pool already (a step of a sequence despawned before it)
     for (auto& step : c->steps)
         if (step.child) Despawn(step.child);
     c->steps.clear();
@@ -834,7 +914,7 @@ void Manager::Compact() {
     std::size_t w = 0;
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
-        if (c->parent) continue;  // owned by its sequence now
+        if (c->parent || !c->inUse) continue;  // owned by its sequence, or given back with it
         if (c->killed) {
             Despawn(c);
             continue;
@@ -851,6 +931,11 @@ void Manager::Clear() {
         if (!c->parent && c->inUse) Despawn(c);
     active.clear();
     killedSinceCompact = 0;
+    liveTop = 0;
+    deferred.clear();
+    callbackDepth = 0;
+    draining = false;
+    killAllQueued = false;
     defaultEase = Ease::OutQuad;
     hookRegistered = false;
     updating = false;
@@ -888,6 +973,11 @@ void Manager::Update() {
     passDeaths = LifeBlock::deaths.load(std::memory_order_relaxed);
     passCheckAll = passDeaths != verifiedDeaths;
     updating = true;
+    if (passCheckAll) {
+        // Every record whose target died hears of it now, also steps the pass will not visit.
+        SweepDeaths();
+        passCheckAll = false;
+    }
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
         PrefetchAhead(active, i);
@@ -897,6 +987,7 @@ void Manager::Update() {
             Log::Exception(std::current_exception(), nullptr, "tween");
             KillCore(*c, true);
         }
+        if (!deferred.empty()) Drain();
     }
     updating = false;
     verifiedDeaths = passDeaths;
@@ -905,6 +996,25 @@ void Manager::Update() {
 
 TweenCore* LiveCore(TweenCore* core, std::uint32_t generation) {
     return (core && core->inUse && core->generation == generation && !core->killed) ? core : nullptr;
+}
+
+void SweepSteps(TweenCore& s) {
+    // By index: an awaiter resumed by a kill may add steps to a sequence not started yet.
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        TweenCore* c = s.steps[i].child;
+        if (!c || c->killed) continue;
+        if (c->life && !c->life->alive) KillCore(*c, true);
+        else if (c->isSequence) SweepSteps(*c);
+    }
+}
+
+void Manager::SweepDeaths() {
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        TweenCore* c = active[i];
+        if (c->killed || c->parent) continue;
+        if (c->life && !c->life->alive) KillCore(*c, true);
+        else if (c->isSequence) SweepSteps(*c);
+    }
 }
 
 // Entry point of a control: runs it with records held, and logs a failure of a getter or setter
@@ -920,6 +1030,76 @@ void Control(TweenCore* c, F f) {
         KillCore(*c, true);
     }
     if (!c->killed && !c->advancing) RunPending(*c);
+    // The outermost entry runs what callbacks queued (kill-all and kill-by-target run it at their end).
+    if (Manager::Get().busy == 1) Manager::Get().Drain();
+}
+
+int KillNested(TweenCore& s, const LifeBlock* life, bool kill) {
+    int count = 0;
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        TweenCore* c = s.steps[i].child;
+        if (!c || c->killed) continue;
+        if (c->life == life) {
+            if (kill) KillCore(*c, false);
+            ++count;
+        } else if (c->isSequence) {
+            count += KillNested(*c, life, kill);
+        }
+    }
+    return count;
+}
+
+// Kills (or only counts) the tweens whose target is `life`; steps of sequences go quiet.
+int KillTarget(const LifeBlock* life, bool complete, bool kill) {
+    auto& m = Manager::Get();
+    Busy busy;
+    int count = 0;
+    for (std::size_t i = 0; i < m.active.size(); ++i) {
+        TweenCore* c = m.active[i];
+        if (c->killed || c->parent) continue;
+        if (c->life == life) {
+            if (kill) Control(c, [=](TweenCore& x) { KillTop(x, complete); });
+            ++count;
+        } else if (c->isSequence) {
+            count += KillNested(*c, life, kill);
+        }
+    }
+    return count;
+}
+
+int KillEvery(bool complete) {
+    auto& m = Manager::Get();
+    Busy busy;
+    int count = 0;
+    for (std::size_t i = 0; i < m.active.size(); ++i) {
+        TweenCore* c = m.active[i];
+        if (c->killed || c->parent) continue;
+        Control(c, [=](TweenCore& x) { KillTop(x, complete); });
+        ++count;
+    }
+    return count;
+}
+
+void Manager::Drain() {
+    if (draining || callbackDepth > 0 || deferred.empty()) return;
+    draining = true;
+    Busy busy;
+    // By index: what runs here may queue more.
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+        Deferred d = std::move(deferred[i]);
+        TweenCore* c = LiveCore(d.core, d.generation);
+        switch (d.kind) {
+            case Deferred::Kind::Complete: Control(c, [](TweenCore& x) { CompleteTop(x); }); break;
+            case Deferred::Kind::KillCompleting: Control(c, [](TweenCore& x) { KillTop(x, true); }); break;
+            case Deferred::Kind::KillAllCompleting:
+                killAllQueued = false;
+                KillEvery(true);
+                break;
+            case Deferred::Kind::KillTargetCompleting: KillTarget(d.life.get(), true, true); break;
+        }
+    }
+    deferred.clear();
+    draining = false;
 }
 
 bool Nestable(TweenCore* s, TweenCore* t) {
@@ -936,7 +1116,15 @@ void AddStep(TweenCore* s, SequenceStep step) {
     MarkAncestorsDirty(*s, false);
 }
 
+// A time that is not a number (or infinite) would place the step nowhere.
+bool InsertTimeOk(TweenCore* s, double time) {
+    if (!s || std::isfinite(time)) return true;
+    Log::Warning("Step not added: its insert time is not a finite time");
+    return false;
+}
+
 void Nest(TweenCore* s, const TweenControl& tween, Placement placement, double time) {
+    if (placement == Placement::Insert && !InsertTimeOk(s, time)) return;
     TweenCore* t = tween.Core();
     if (!Nestable(s, t)) {
         Log::Warning("Tween not added to the sequence: a tween joins one sequence, before it is first "
@@ -945,6 +1133,7 @@ void Nest(TweenCore* s, const TweenControl& tween, Placement placement, double t
     }
     t->parent = s;
     Manager::Get().nestedSinceCompact = true;
+    --Manager::Get().liveTop;
     SequenceStep step;
     step.kind = StepKind::Tween;
     step.placement = placement;
@@ -968,6 +1157,7 @@ TweenCore* NewTweenCore(bool sequence) { return Manager::Get().Spawn(sequence); 
 Tween Handle(TweenCore* core) { return Tween::FromCore(core); }
 
 void InvokeGuarded(const std::function<void()>& f, const char* where) {
+    UserCode user;
     try {
         f();
     } catch (...) {
@@ -987,6 +1177,12 @@ TweenPoolStats PoolStats() {
 
 void SetEase(TweenCore* c, Ease ease, float overshoot, float period) {
     c->ease = ease == Ease::Unset ? Manager::Get().defaultEase : ease;
+    bool flash = c->ease == Ease::Flash || c->ease == Ease::InFlash || c->ease == Ease::OutFlash ||
+                 c->ease == Ease::InOutFlash;
+    if (flash && !Easing::FlashCountValid(overshoot)) {
+        Log::Warning("Flash ease: the number of flashes must be a finite count; the default is used");
+        overshoot = std::numeric_limits<float>::quiet_NaN();
+    }
     if (c->ease == Ease::Custom && !c->customEase) c->ease = Ease::Linear;
     c->overshoot = overshoot;
     c->period = period;
@@ -1130,12 +1326,25 @@ void TweenControl::Goto(float time, bool andPlay) {
 
 void TweenControl::Complete() {
     TweenCore* c = Core();
-    if (c && !c->parent) detail::Control(c, [](TweenCore& x) { detail::CompleteTop(x); });
+    if (!c || c->parent) return;
+    auto& m = detail::Manager::Get();
+    // From user code of another tween: after that code returns (a tween's own is pending below).
+    if (m.InCallback() && !c->advancing && !c->complete) {
+        m.Defer({detail::Manager::Deferred::Kind::Complete, c, c->generation, nullptr});
+        return;
+    }
+    detail::Control(c, [](TweenCore& x) { detail::CompleteTop(x); });
 }
 
 void TweenControl::Kill(bool complete) {
     TweenCore* c = Core();
-    if (c) detail::Control(c, [=](TweenCore& x) { detail::KillTop(x, complete); });
+    if (!c) return;
+    auto& m = detail::Manager::Get();
+    if (complete && !c->parent && m.InCallback() && !c->advancing && !c->complete) {
+        m.Defer({detail::Manager::Deferred::Kind::KillCompleting, c, c->generation, nullptr});
+        return;
+    }
+    detail::Control(c, [=](TweenCore& x) { detail::KillTop(x, complete); });
 }
 
 Task<bool> TweenControl::Completion() const {
@@ -1201,7 +1410,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 }
 
 Sequence& Sequence::InsertCallback(float time, std::function<void()> callback) {
-    if (TweenCore* s = Core(); detail::Buildable(s)) {
+    if (TweenCore* s = Core(); detail::Buildable(s) && detail::InsertTimeOk(s, time)) {
         detail::SequenceStep step;
         step.kind = detail::StepKind::Callback;
         step.placement = detail::Placement::Insert;
@@ -1224,52 +1433,31 @@ void SetDefaultEase(Ease ease) {
 
 Sequence NewSequence() { return Sequence::FromCore(detail::NewTweenCore(true)); }
 
-namespace {
-int KillNested(TweenCore& s, const LifeBlock* life) {
-    int count = 0;
-    for (auto& step : s.steps) {
-        TweenCore* c = step.child;
-        if (!c || c->killed) continue;
-        if (c->life == life) {
-            detail::KillCore(*c, false);
-            ++count;
-        } else if (c->isSequence) {
-            count += KillNested(*c, life);
-        }
-    }
-    return count;
-}
-}  // namespace
-
 int Kill(const Object* target, bool complete) {
     if (!target) return 0;
-    const LifeBlock* life = target->Life().get();
     auto& m = detail::Manager::Get();
-    detail::Busy busy;
-    int count = 0;
-    for (std::size_t i = 0; i < m.active.size(); ++i) {
-        TweenCore* c = m.active[i];
-        if (c->killed || c->parent) continue;
-        if (c->life == life) {
-            detail::Control(c, [=](TweenCore& x) { detail::KillTop(x, complete); });
-            ++count;
-        } else if (c->isSequence) {
-            count += KillNested(*c, life);
-        }
+    if (complete && m.InCallback()) {
+        // Completing from user code of a tween is queued; the count is of what it will kill.
+        m.Defer({detail::Manager::Deferred::Kind::KillTargetCompleting, nullptr, 0, target->Life()});
+        return detail::KillTarget(target->Life().get(), complete, false);
     }
+    int count = detail::KillTarget(target->Life().get(), complete, true);
+    m.Drain();
     return count;
 }
 
 int KillAll(bool complete) {
     auto& m = detail::Manager::Get();
-    detail::Busy busy;
-    int count = 0;
-    for (std::size_t i = 0; i < m.active.size(); ++i) {
-        TweenCore* c = m.active[i];
-        if (c->killed || c->parent) continue;
-        detail::Control(c, [=](TweenCore& x) { detail::KillTop(x, complete); });
-        ++count;
+    if (complete && m.InCallback()) {
+        // Once queued it covers every later request too: each would find nothing left.
+        if (!m.killAllQueued) {
+            m.killAllQueued = true;
+            m.Defer({detail::Manager::Deferred::Kind::KillAllCompleting, nullptr, 0, nullptr});
+        }
+        return static_cast<int>(m.liveTop);
     }
+    int count = detail::KillEvery(complete);
+    m.Drain();
     return count;
 }
 

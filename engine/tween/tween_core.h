@@ -120,6 +120,9 @@ struct alignas(64) TweenCore {
     bool layoutDirty = true;
     bool layoutChanged = false;
     double mapped = kBefore;  // where the children stand on the (eased) timeline
+    // The loop whose time-0 callbacks already fired, at the exact end of the loop before.
+    int loopStartFired = -1;
+    bool finishing = false;  // Complete() on an endless tween: no loop follows this one
 
     std::optional<TaskCompletionSource<bool>> completion;
 

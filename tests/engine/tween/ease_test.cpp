@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/tween/ease.h"
 
@@ -43,14 +44,23 @@ double InOutElastic(double t, double a, double p) {
     return 0.5 * a * std::pow(2, -10 * u) * std::sin((u - s) * 2 * kPi / p) + 1;
 }
 
-// Flash with n segments and decay p, segment shape g.
+// Flash with n segments and decay p, segment shape g, from the rule: segments rise to 1 and fall
+// back in turn; each fall is (1 - p) of the one before, the first (1 - p) of the full rise (p >= 0),
+// or the last fall is full and each earlier one is (1 + p) of the one after (p < 0). The levels
+// the segments end at are laid out first, then the shape runs between them.
 double FlashRef(double t, int n, double p, const std::function<double(double)>& g) {
-    auto amp = [&](int i) { return p >= 0 ? std::pow(1 - p, i) : std::pow(1 + p, n - 1 - i); };
+    int falls = n / 2;
+    std::vector<double> depth(falls);
+    if (p >= 0) {
+        for (int j = 0; j < falls; ++j) depth[j] = (j == 0 ? 1 : depth[j - 1]) * (1 - p);
+    } else {
+        for (int j = falls - 1; j >= 0; --j) depth[j] = j == falls - 1 ? 1 : depth[j + 1] * (1 + p);
+    }
+    std::vector<double> level{0};
+    for (int i = 0; i < n; ++i) level.push_back(i % 2 == 0 ? 1 : 1 - depth[i / 2]);
     int seg = std::min(static_cast<int>(std::floor(t * n)), n - 1);
     double u = t * n - seg;
-    if (seg % 2 == 1) return 1 - amp(seg) * g(u);
-    double low = seg == 0 ? 0 : 1 - amp(seg - 1);
-    return low + (1 - low) * g(u);
+    return level[seg] + (level[seg + 1] - level[seg]) * g(u);
 }
 double InOutQuadRef(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
 
@@ -132,6 +142,11 @@ std::vector<EaseCase> Cases() {
         {"OutFlashGrow", Ease::OutFlash, 3.0f, -0.5f,
          [](double t) { return FlashRef(t, 3, -0.5, [](double u) { return 1 - (1 - u) * (1 - u); }); }},
         {"InOutFlash", Ease::InOutFlash, 5.0f, 0.25f, [](double t) { return FlashRef(t, 5, 0.25, InOutQuadRef); }},
+        {"FlashDecaySix", Ease::Flash, 6.0f, 0.4f, [](double t) { return FlashRef(t, 6, 0.4, [](double u) { return u; }); }},
+        {"FlashGrowSix", Ease::Flash, 6.0f, -0.5f,
+         [](double t) { return FlashRef(t, 6, -0.5, [](double u) { return u; }); }},
+        {"FlashGrowFive", Ease::Flash, 5.0f, -0.5f,
+         [](double t) { return FlashRef(t, 5, -0.5, [](double u) { return u; }); }},
     };
 }
 
@@ -163,6 +178,44 @@ TEST(Ease, FlashEndsWhereItsLastSegmentEnds) {
     EXPECT_NEAR(Easing::Evaluate(Ease::Flash, 1.0f, 2, 0), 0.0f, 1e-6);       // even: back at the start
     EXPECT_NEAR(Easing::Evaluate(Ease::Flash, 1.0f, 2, 0.5f), 0.5f, 1e-6);    // a shrunk last fall
     EXPECT_NEAR(Easing::Evaluate(Ease::Flash, 0.5f, 1, 0), 0.5f, 1e-6);       // one segment: linear
+}
+
+// The bottoms of the falls: with a decay each is (1 - p) as deep as the one before (the first
+// (1 - p) of a full fall); growing, the last is full and each earlier one is (1 + p) as deep as
+// the next, for odd counts too.
+TEST(Ease, FlashFallsShrinkOrGrowByTheDecay) {
+    struct Case {
+        int flashes;
+        float period;
+        std::vector<double> depths;
+    };
+    const Case cases[] = {
+        {2, 0.5f, {0.5}},
+        {4, 0.5f, {0.5, 0.25}},
+        {7, 0.25f, {0.75, 0.5625, 0.421875}},
+        {6, -0.5f, {0.25, 0.5, 1}},
+        {7, -0.5f, {0.25, 0.5, 1}},
+        {3, -0.5f, {1}},
+        {5, 0.0f, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t j = 0; j < c.depths.size(); ++j) {
+            float bottom = static_cast<float>(2 * (j + 1)) / c.flashes;  // the end of fall j
+            EXPECT_NEAR(1.0 - Easing::Evaluate(Ease::Flash, bottom, static_cast<float>(c.flashes), c.period),
+                        c.depths[j], 1e-5)
+                << c.flashes << " flashes, period " << c.period << ", fall " << j;
+        }
+    }
+}
+
+// A flash count that is not finite (or absurdly large) is refused: the default count is used.
+TEST(Ease, FlashRefusesANonFiniteCount) {
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        float expected = Easing::Evaluate(Ease::Flash, t);
+        EXPECT_EQ(Easing::Evaluate(Ease::Flash, t, INFINITY, 0), expected) << t;
+        EXPECT_EQ(Easing::Evaluate(Ease::InFlash, t, -INFINITY, 0), Easing::Evaluate(Ease::InFlash, t)) << t;
+        EXPECT_EQ(Easing::Evaluate(Ease::Flash, t, 1e30f, 0), expected) << t;
+    }
 }
 
 }  // namespace

@@ -314,4 +314,26 @@ TEST(SequenceTimingExtra, CallbacksOfAYoyoSequenceFireBothWays) {
     EXPECT_NEAR(at[1] - t0, 0.8, 1e-9);
 }
 
+// A callback at time 0 of a looping sequence fires at every loop start, also when the loop boundary
+// falls exactly on a frame (0.5 s is 30 frames): in that frame, not the next.
+TEST(SequenceTimingExtra, CallbackAtTimeZeroFiresOnEveryLoopStart) {
+    for (LoopType type : {LoopType::Restart, LoopType::Incremental}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        Testing::TestWorld world;
+        std::vector<double> at;
+        Probe p;
+        double t0 = TweenTest::BuildInFrame(world, [&] {
+            Tweens::NewSequence()
+                .AppendCallback([&] { at.push_back(Time::TimeSinceStart()); })
+                .Append(ProbeTween(p, 1, 0.5f))
+                .SetLoops(3, type);
+        });
+        TweenTest::RunUntilTime(world, t0, 0.5);
+        EXPECT_EQ(p.value, 1.0f);  // the exact end of a loop shows its end value
+        TweenTest::RunUntilTime(world, t0, 2.0);
+        ASSERT_EQ(at.size(), 3u);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(at[k] - t0, 0.5 * k, 1e-9) << "loop " << k;
+    }
+}
+
 }  // namespace

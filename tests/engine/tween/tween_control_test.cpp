@@ -248,6 +248,16 @@ TEST(TweenControls, CustomEaseCurve) {
     EXPECT_NEAR(x, 0.125f, 1e-4);
 }
 
+// An infinite flash count is refused with a warning: the tween flashes the default twice.
+TEST(TweenControls, AnInfiniteFlashCountIsRefused) {
+    Testing::TestWorld world;
+    float x = 0;
+    Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f).SetEase(Ease::Flash, INFINITY);
+    EXPECT_EQ(world.Log().Count("Flash ease"), 1u);
+    world.RunSeconds(0.5);
+    EXPECT_NEAR(x, 1.0f, 1e-4);  // the top of the first of two flashes
+}
+
 TEST(TweenControls, DefaultEaseIsASetting) {
     Testing::TestWorld world;
     EXPECT_EQ(Tweens::DefaultEase(), Ease::OutQuad);
@@ -354,6 +364,102 @@ TEST(TweenPool, CreateAndKillReusesRecords) {
     for (int frame = 0; frame < 50; ++frame) cycle();
     EXPECT_EQ(detail::PoolStats().capacity, capacity);
     EXPECT_EQ(detail::PoolStats().running, 0u);
+}
+
+// A killed sequence gives its steps' records back once, whichever was made first and whether the
+// kill comes before or after the records are first compacted.
+TEST(TweenPool, AKilledSequenceGivesEachRecordBackOnce) {
+    struct Case {
+        bool sequenceFirst;
+        bool killAfterAFrame;
+    };
+    for (Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "sequence first " << c.sequenceFirst << ", kill after a frame "
+                                        << c.killAfterAFrame);
+        Testing::TestWorld world;
+        float x = 0;
+        auto step = [&] { return Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f); };
+        Sequence s;
+        if (c.sequenceFirst) {
+            s = Tweens::NewSequence();
+            s.Append(step()).Append(step());
+        } else {
+            Tween a = step(), b = step();
+            s = Tweens::NewSequence().Append(a).Append(b);
+        }
+        if (c.killAfterAFrame) world.RunFrame();
+        s.Kill();
+        world.RunFrame();
+        auto stats = detail::PoolStats();
+        EXPECT_EQ(stats.free, stats.capacity);
+        // Fresh tweens get records of their own.
+        float v[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i)
+            Tweens::To([&v, i] { return v[i]; }, [&v, i](float value) { v[i] = value; }, i + 1.0f, 0.25f);
+        world.RunSeconds(0.5);
+        EXPECT_EQ(v[0], 1.0f);
+        EXPECT_EQ(v[1], 2.0f);
+        EXPECT_EQ(v[2], 3.0f);
+    }
+}
+
+// Completing from inside a callback is queued, not nested: kill-all with completion in every
+// complete callback runs one callback at a time, each tween completing once.
+TEST(TweenCallbacks, KillAllWithCompletionInsideEveryCompleteIsNotNested) {
+    Testing::TestWorld world;
+    constexpr int kCount = 10000;
+    float x = 0;
+    int depth = 0, deepest = 0, completes = 0, kills = 0;
+    for (int i = 0; i < kCount; ++i)
+        Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f)
+            .OnComplete([&] {
+                ++completes;
+                deepest = std::max(deepest, ++depth);
+                Tweens::KillAll(true);
+                --depth;
+            })
+            .OnKill([&] { ++kills; });
+    world.RunFrame();
+    EXPECT_EQ(Tweens::KillAll(true), kCount);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(completes, kCount);
+    EXPECT_EQ(kills, kCount);
+    EXPECT_EQ(detail::PoolStats().running, 0u);
+}
+
+// A completion asked for in a callback comes after that callback, in the same frame.
+TEST(TweenCallbacks, CompletionAskedForInACallbackComesAfterIt) {
+    Testing::TestWorld world;
+    Events order;
+    float a = 0, b = 0;
+    Tween tb = Tweens::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f)
+                   .OnComplete([&] { order.push_back("b complete"); });
+    Tweens::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.25f).OnComplete([&] {
+        order.push_back("a complete");
+        tb.Complete();
+        order.push_back("a asked");
+    });
+    world.RunSeconds(0.25);
+    EXPECT_EQ(order, (Events{"a complete", "a asked", "b complete"}));
+    EXPECT_EQ(b, 1.0f);
+    EXPECT_FALSE(tb.IsActive());
+}
+
+TEST(TweenSequences, ANonFiniteInsertTimeIsRefusedAndLogged) {
+    Testing::TestWorld world;
+    float x = 0;
+    bool called = false;
+    Tween t = Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 0.5f).SetEase(Ease::Linear);
+    Sequence s = Tweens::NewSequence()
+                     .AppendInterval(1.0f)
+                     .Insert(NAN, t)
+                     .Insert(INFINITY, Tweens::To([&] { return x; }, [&](float) {}, 1.0f, 0.5f))
+                     .InsertCallback(NAN, [&] { called = true; });
+    EXPECT_EQ(world.Log().Count("not a finite time"), 3u);
+    EXPECT_NEAR(s.Duration(), 1.0f, 1e-6);
+    world.RunSeconds(1.0);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(x, 1.0f);  // not taken in: it ran on its own
 }
 
 TEST(TweenSequences, KillingASequenceKillsItsSteps) {

@@ -133,6 +133,80 @@ TEST(TweenTarget, ASequenceWithADestroyedTargetDies) {
     EXPECT_FALSE(s.IsActive());
 }
 
+// A death is seen by every tween whose target died, also by steps the sequence has not reached
+// and by steps of a paused sequence: each dies in the next tween phase and never writes.
+TEST(TweenTarget, AStepNotRunningWhenItsTargetDiesNeverWritesToIt) {
+    struct Case {
+        const char* name;
+        bool pause;  // the sequence is paused when the target dies and played later
+    };
+    for (Case c : {Case{"later step", false}, Case{"paused sequence", true}}) {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld world;
+        auto* a = GameObject::Create("a");
+        auto* b = GameObject::Create("b");
+        Watch wb;
+        bool done = false;
+        Tween second = wb.Attach(Tweens::LocalMove(b->GetTransform(), Vector3(0, 3, 0), 0.5f));
+        Sequence s = Tweens::NewSequence()
+                         .Append(Tweens::LocalMove(a->GetTransform(), Vector3(3, 0, 0), 0.5f))
+                         .Append(second)
+                         .OnComplete([&] { done = true; });
+        world.RunSeconds(0.1);
+        if (c.pause) s.Pause();
+        Destroy(b);  // freed at the end of this frame, 20 frames before the second step starts
+        world.RunFrame();
+        world.RunFrame();
+        EXPECT_FALSE(second.IsActive());
+        if (c.pause) s.Play();
+        world.RunSeconds(1.0);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(wb.updates + wb.completes + wb.kills, 0);
+        EXPECT_EQ(a->GetTransform()->LocalPosition(), Vector3(3, 0, 0));
+    }
+}
+
+// User code run by the tween itself (its start or play callback, its getter) may destroy the
+// target; the tween looks again before it writes.
+TEST(TweenTarget, ATargetDestroyedByTheTweensOwnCallbackIsNotWritten) {
+    enum class Where { OnStart, OnStartOfAStep, OnPlayAfterGoto, Getter };
+    for (Where where : {Where::OnStart, Where::OnStartOfAStep, Where::OnPlayAfterGoto, Where::Getter}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        Testing::TestWorld world;
+        auto* go = GameObject::Create("mover");
+        Transform* t = go->GetTransform();
+        Watch w;
+        auto kill = [go] { DestroyImmediate(go); };
+        int sets = 0;
+        Tween tween;
+        switch (where) {
+            case Where::OnStart: tween = Tweens::LocalMove(t, Vector3(1, 0, 0), 0.5f).OnStart(kill); break;
+            case Where::OnStartOfAStep:
+                tween = Tweens::LocalMove(t, Vector3(1, 0, 0), 0.5f).OnStart(kill);
+                Tweens::NewSequence().AppendInterval(0.1f).Append(tween);
+                break;
+            case Where::OnPlayAfterGoto:
+                tween = Tweens::LocalMove(t, Vector3(1, 0, 0), 0.5f).OnPlay(kill);
+                tween.Goto(0.1f, true);
+                break;
+            case Where::Getter:
+                tween = Tweens::To(
+                            [&] {
+                                kill();
+                                return 0.0f;
+                            },
+                            [&](float) { ++sets; }, 1.0f, 0.5f)
+                            .SetTarget(go);
+                break;
+        }
+        w.Attach(tween);
+        world.RunSeconds(0.5);
+        EXPECT_FALSE(tween.IsActive());
+        EXPECT_EQ(w.updates + w.completes + w.kills, 0);
+        EXPECT_EQ(sets, 0);
+    }
+}
+
 Task<> Await(Tween t, std::optional<bool>& out) { out = co_await t; }
 
 TEST(TweenTarget, AnAwaiterOfATweenWhoseTargetDiesHearsOfTheKill) {

@@ -84,37 +84,6 @@ public:
     virtual void OnHoverExit() = 0;
 };
 
-// A set of controls that keeps the order in which they were added.
-class ControlSet {
-public:
-    using const_iterator = std::vector<IControl*>::const_iterator;
-
-    // False when the control is already in the set.
-    bool Add(IControl* control) {
-        if (!control || Contains(control)) return false;
-        _items.push_back(control);
-        return true;
-    }
-    bool Remove(IControl* control) {
-        auto it = std::find(_items.begin(), _items.end(), control);
-        if (it == _items.end()) return false;
-        _items.erase(it);
-        return true;
-    }
-    bool Contains(const IControl* control) const {
-        return control && std::find(_items.begin(), _items.end(), control) != _items.end();
-    }
-    int Count() const { return static_cast<int>(_items.size()); }
-    bool Empty() const { return _items.empty(); }
-    void Clear() { _items.clear(); }
-    const_iterator begin() const { return _items.begin(); }
-    const_iterator end() const { return _items.end(); }
-    IControl* operator[](int index) const { return _items[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<IControl*> _items;
-};
-
 // A control kept beyond the current call: it reads as null once its behaviour is destroyed.
 template <class T>
 class ControlRef {
@@ -131,6 +100,8 @@ public:
     // The raw addresses, for identity even after the control is gone (never dereferenced).
     T* Address() const { return _control; }
     IControl* Identity() const { return _identity; }
+    // The same control, told apart from a later one built at a freed address.
+    bool SameAs(const ControlRef& other) const { return _control == other._control && _life == other._life; }
     void Reset() {
         _control = nullptr;
         _identity = nullptr;
@@ -141,6 +112,46 @@ private:
     T* _control = nullptr;
     IControl* _identity = nullptr;
     std::shared_ptr<Engine::LifeBlock> _life;
+};
+
+// A set of controls that keeps the order in which they were added. It remembers each control's
+// life, so a pass whose callbacks destroy controls of the set can skip them.
+class ControlSet {
+public:
+    using const_iterator = std::vector<IControl*>::const_iterator;
+
+    // False when the control is already in the set.
+    bool Add(IControl* control) {
+        if (!control || Contains(control)) return false;
+        _items.push_back(control);
+        _refs.emplace_back(control);
+        return true;
+    }
+    bool Remove(IControl* control) {
+        auto it = std::find(_items.begin(), _items.end(), control);
+        if (it == _items.end()) return false;
+        _refs.erase(_refs.begin() + (it - _items.begin()));
+        _items.erase(it);
+        return true;
+    }
+    bool Contains(const IControl* control) const {
+        return control && std::find(_items.begin(), _items.end(), control) != _items.end();
+    }
+    int Count() const { return static_cast<int>(_items.size()); }
+    bool Empty() const { return _items.empty(); }
+    void Clear() {
+        _items.clear();
+        _refs.clear();
+    }
+    const_iterator begin() const { return _items.begin(); }
+    const_iterator end() const { return _items.end(); }
+    IControl* operator[](int index) const { return _items[static_cast<size_t>(index)]; }
+    // The control at `index`, reading as null once it is destroyed.
+    const ControlRef<IControl>& RefAt(int index) const { return _refs[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<IControl*> _items;
+    std::vector<ControlRef<IControl>> _refs;
 };
 
 namespace ControlExtensions {

@@ -83,6 +83,8 @@ void InputManager::SetEnable(bool enable) {
 }
 
 void InputManager::AfterSceneLoad() {
+    // A second manager would sample and dispatch every frame a second time.
+    if (M().instance) return;
     Engine::GameObject* go = Engine::GameObject::Create("InputManager");
     auto* manager = go->AddComponent<InputManager>();
     Engine::SceneManager::KeepAcrossLoads(go);

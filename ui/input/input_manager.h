@@ -35,7 +35,8 @@ public:
 
     static InputManager* Instance();
     // Start-up hook after the first scene load: makes the "InputManager" object, kept across scene
-    // loads, and registers the held, pressed and clicked processors in this order.
+    // loads, and registers the held, pressed and clicked processors in this order. A second call
+    // while the manager lives does nothing.
     static void AfterSceneLoad();
 
     void OnCreate() override;

@@ -147,22 +147,20 @@ void ClickableHandler::OnReset() {
 
 // Dispatcher --------------------------------------------------------------------------------------
 
-InputPointHandler::Entry& InputPointHandler::EntryFor(IControl* control) {
+InputPointHandler::Entry& InputPointHandler::EntryFor(const ControlRef<IControl>& control) {
     for (auto& e : _handlers)
-        if (e.control.Address() == control) return e;
-    _handlers.push_back({ControlRef<IControl>(control), {}});
+        if (e.control.SameAs(control)) return e;
+    _handlers.push_back({control, {}});
     return _handlers.back();
 }
 
 void InputPointHandler::RemoveCancelable(IControl* control) {
-    auto* cancelable = dynamic_cast<ICancelable*>(control);
-    if (!cancelable) return;
-    std::erase_if(_cancelables, [&](const ControlRef<ICancelable>& c) { return c.Address() == cancelable; });
+    // By identity only: the control may have been destroyed by its own callbacks.
+    std::erase_if(_cancelables, [&](const ControlRef<ICancelable>& c) { return c.Identity() == control; });
 }
 
-IControl* InputPointHandler::FindParentControl(IControl* control) {
-    Engine::Transform* t = ControlExtensions::GetTransform(control)->Parent();
-    for (; t; t = t->Parent()) {
+IControl* InputPointHandler::FindParentControl(Engine::Transform* from) {
+    for (Engine::Transform* t = from; t; t = t->Parent()) {
         auto* detectable = t->GetGameObject()->GetComponent<IChildControlDetectable>();
         if (detectable && ControlExtensions::IsEnabled(detectable)) return detectable;
     }
@@ -171,23 +169,33 @@ IControl* InputPointHandler::FindParentControl(IControl* control) {
 
 void InputPointHandler::DownHandling(const RawInputData& raw) {
     auto processors = _processors;
-    for (IControl* c : raw.Controls) {
-        for (IControl* x = c; x; x = FindParentControl(x)) {
-            if (!ControlExtensions::IsEnabled(x)) continue;
-            if (auto* cancelable = dynamic_cast<ICancelable*>(x)) {
-                bool known =
-                    std::any_of(_cancelables.begin(), _cancelables.end(),
-                                [&](const ControlRef<ICancelable>& k) { return k.Address() == cancelable; });
-                if (!known) _cancelables.emplace_back(cancelable);
+    // Controls are held by reference across every callback: a callback may destroy the control it
+    // was given, another collected control or an ancestor.
+    for (int k = 0; k < raw.Controls.Count(); ++k) {
+        ControlRef<IControl> x = raw.Controls.RefAt(k);
+        while (IControl* control = x.Get()) {
+            // Everything the walk needs of the control is read before its callbacks run.
+            Engine::Ref<Engine::Transform> parent(ControlExtensions::GetTransform(control)->Parent());
+            const bool enabled = ControlExtensions::IsEnabled(control);
+            const bool blocker = enabled && dynamic_cast<IParentControlDetectionBlocker*>(control);
+            if (enabled) {
+                if (auto* cancelable = dynamic_cast<ICancelable*>(control)) {
+                    bool known =
+                        std::any_of(_cancelables.begin(), _cancelables.end(),
+                                    [&](const ControlRef<ICancelable>& c) { return c.Identity() == control; });
+                    if (!known) _cancelables.emplace_back(cancelable);
+                }
+                InputData data(control, raw.Point);
+                for (auto& processor : processors) {
+                    if (!x.Get()) break;
+                    auto handler = processor->StartProcessing(data);
+                    if (!handler) continue;
+                    handler->OnDown(data);
+                    if (x.Get()) EntryFor(x).handlers.push_back(std::move(handler));
+                }
             }
-            InputData data(x, raw.Point);
-            for (auto& processor : processors) {
-                auto handler = processor->StartProcessing(data);
-                if (!handler) continue;
-                handler->OnDown(data);
-                EntryFor(x).handlers.push_back(std::move(handler));
-            }
-            if (dynamic_cast<IParentControlDetectionBlocker*>(x)) break;
+            if (blocker) break;
+            x = ControlRef<IControl>(FindParentControl(parent.Get()));
         }
     }
 }
@@ -242,22 +250,25 @@ void InputHoverHandler::Process(const RawHoverInputData& data) {
     const InputPoint& point = data.InputHover.InputPoint;
     Engine::Vector2 position(point.WorldPosition.x, point.WorldPosition.y);
     ControlSet current;
-    for (IControl* c : data.Controls) {
-        if (auto* scrollable = dynamic_cast<IScrollable*>(c))
-            scrollable->OnScroll(data.InputHover.ScrollDelta);
-        if (auto* hoverable = dynamic_cast<IHoverable*>(c)) {
-            bool known =
-                std::any_of(_hoverableHandlers.begin(), _hoverableHandlers.end(),
-                            [&](const ControlRef<IHoverable>& h) { return h.Address() == hoverable; });
-            if (known) {
-                hoverable->OnHoverOver(position);
-            } else {
-                _hoverableHandlers.emplace_back(hoverable);
-                hoverable->OnHoverEnter(position);
-                hoverable->OnHoverOver(position);
-            }
-        }
+    for (int k = 0; k < data.Controls.Count(); ++k) {
+        // Held by reference: a scroll or hover callback may destroy this control or a later one.
+        const ControlRef<IControl>& ref = data.Controls.RefAt(k);
+        IControl* c = ref.Get();
+        if (!c) continue;
         current.Add(c);
+        auto* scrollable = dynamic_cast<IScrollable*>(c);
+        auto* hoverable = dynamic_cast<IHoverable*>(c);
+        if (scrollable) scrollable->OnScroll(data.InputHover.ScrollDelta);
+        if (!hoverable || !ref.Get()) continue;
+        bool known = std::any_of(_hoverableHandlers.begin(), _hoverableHandlers.end(),
+                                 [&](const ControlRef<IHoverable>& h) { return h.Address() == hoverable; });
+        if (known) {
+            hoverable->OnHoverOver(position);
+        } else {
+            _hoverableHandlers.emplace_back(hoverable);
+            hoverable->OnHoverEnter(position);
+            if (ref.Get()) hoverable->OnHoverOver(position);
+        }
     }
     auto snapshot = _hoverableHandlers;
     for (auto& h : snapshot) {

@@ -64,10 +64,10 @@ private:
             if (p->ControlHandleType() == type) return p.get();
         return nullptr;
     }
-    Entry& EntryFor(IControl* control);
+    Entry& EntryFor(const ControlRef<IControl>& control);
     void RemoveCancelable(IControl* control);
-    // The next enabled IChildControlDetectable above the control's object, or null.
-    static IControl* FindParentControl(IControl* control);
+    // The first enabled IChildControlDetectable on `from` or above it, or null.
+    static IControl* FindParentControl(Engine::Transform* from);
 
     std::vector<ControlRef<ICancelable>> _cancelables;
     std::vector<Entry> _handlers;

@@ -280,6 +280,99 @@ TEST_F(Dispatcher, ADestroyedControlGetsNothingMore) {
     EXPECT_THAT(trace, ElementsAre("h.Down@1", "p.Down@1", "p.Up@3"));
 }
 
+// A button (holdable, clickable, cancelable) that may also detect its children, with a hook on its
+// down and its click.
+class HookButton : public ButtonControl, public IChildControlDetectable {
+public:
+    using ButtonControl::ButtonControl;
+    void OnDown(InputPoint p) override {
+        ButtonControl::OnDown(p);
+        if (onDown) onDown();
+    }
+    std::function<void()> onDown;
+};
+
+TEST_F(Dispatcher, ControlsDestroyedByTheCallbacksOfAPassAreSkipped) {
+    // Each callback destroys a control the pass has not finished with; the pass goes on with what
+    // is left and never touches the destroyed control again. The parent detects both children, so
+    // it is reached twice and released twice.
+    struct Case {
+        const char* name;
+        // Given the collected control a, the collected control b and a's detecting parent.
+        std::function<void(HookButton* a, HookButton* b, HookButton* parent)> arm;
+        std::vector<std::string> expected;
+    };
+    auto destroy = [](Engine::Component* c) { Engine::DestroyImmediate(c->GetGameObject()); };
+    const std::vector<Case> cases{
+        {"a's down destroys b, collected after it",
+         [&](HookButton* a, HookButton* b, HookButton*) { a->onDown = [=] { destroy(b); }; },
+         {"a.Down@1", "parent.Down@1", "a.Release@2", "a.Click", "parent.Release@2"}},
+        {"a's down destroys a itself: its detecting parent still gets the down",
+         [&](HookButton* a, HookButton*, HookButton*) { a->onDown = [=] { destroy(a); }; },
+         {"a.Down@1", "parent.Down@1", "b.Down@1", "parent.Down@1", "parent.Release@2", "parent.Release@2",
+          "b.Release@2", "b.Click"}},
+        {"a's down destroys its detecting parent, and with it a and b",
+         [&](HookButton* a, HookButton*, HookButton* parent) { a->onDown = [=] { destroy(parent); }; },
+         {"a.Down@1"}},
+        {"a's click destroys a itself",
+         [&](HookButton* a, HookButton*, HookButton*) { a->onClick = [=] { destroy(a); }; },
+         {"a.Down@1", "parent.Down@1", "b.Down@1", "parent.Down@1", "a.Release@2", "a.Click",
+          "parent.Release@2", "parent.Release@2", "b.Release@2", "b.Click"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        auto* parent = MakeControl<HookButton>(trace, "parent");
+        auto* a = MakeControl<HookButton>(trace, "a", parent->GetTransform());
+        auto* b = MakeControl<HookButton>(trace, "b", parent->GetTransform());
+        c.arm(a, b, parent);
+        ControlSet set;
+        for (IControl* control : std::initializer_list<IControl*>{a, b}) set.Add(control);
+        handler.DownHandling(RawInputData(set, At(1)));
+        handler.UpHandling(RawInputData(set, At(2)));
+        handler.Clear();
+        EXPECT_EQ(trace, c.expected);
+        if (Engine::GameObject* left = Engine::FindObject("parent")) Engine::DestroyImmediate(left);
+    }
+}
+
+TEST_F(Dispatcher, AControlDestroyedByItsOwnHoverCallbackGetsNothingMore) {
+    struct Hooked : HoverControl {
+        using HoverControl::HoverControl;
+        void OnScroll(Engine::Vector2 d) override {
+            HoverControl::OnScroll(d);
+            if (onScroll) onScroll();
+        }
+        void OnHoverEnter(Engine::Vector2 p) override {
+            HoverControl::OnHoverEnter(p);
+            if (onEnter) onEnter();
+        }
+        std::function<void()> onScroll, onEnter;
+    };
+    Core::InputHoverHandler hover;
+    auto* a = MakeControl<Hooked>(trace, "a");
+    auto* b = MakeControl<Hooked>(trace, "b");
+    auto* c = MakeControl<Hooked>(trace, "c");
+    a->onScroll = [a] { Engine::DestroyImmediate(a->GetGameObject()); };
+    b->onEnter = [c] { Engine::DestroyImmediate(c->GetGameObject()); };
+    ControlSet set;
+    for (IControl* control : std::initializer_list<IControl*>{a, b, c}) set.Add(control);
+    hover.Process(RawHoverInputData(set, InputHover(InputPoint(), {0, 0})));
+    hover.Process(RawHoverInputData(ControlSet(), InputHover(InputPoint(), {0, 0})));
+    EXPECT_THAT(trace, ElementsAre("a.Scroll(0)", "b.Scroll(0)", "b.Enter", "b.Over", "b.Exit"));
+}
+
+TEST_F(Dispatcher, ADisabledControlStillPassesTheDownToItsDetectingParents) {
+    auto* parent = MakeControl<DetectingHold>(trace, "parent");
+    auto* blocker = MakeControl<BlockingHold>(trace, "blocker", parent->GetTransform());
+    auto* child = MakeControl<HoldControl>(trace, "child", blocker->GetTransform());
+    child->SetEnabled(false);
+    blocker->SetEnabled(false);  // a disabled blocker does not end the walk either
+    Down({child}, 1);
+    Up({child}, 2);
+    EXPECT_THAT(trace, ElementsAre("parent.Down@1", "parent.Release@2"));
+}
+
 TEST_F(Dispatcher, HoverEntersOnceAndExitsWhenLeft) {
     Core::InputHoverHandler hover;
     auto* a = MakeControl<HoverControl>(trace, "a");

@@ -274,6 +274,54 @@ TEST(InputManagerStartup, AfterTheFirstSceneTheManagerAndItsProcessorsExist) {
     EXPECT_TRUE(InputManager::Enable());
 }
 
+TEST(InputManagerStartup, ASecondStartDoesNotDoubleTheCallbacks) {
+    // Both ways of starting twice: the hooks registered twice, and the manager's hook run again.
+    for (bool viaHooks : {true, false}) {
+        SCOPED_TRACE(viaHooks ? "hooks registered twice" : "hook run twice");
+        Engine::Testing::TestWorld world;
+        if (viaHooks) {
+            RegisterUiStartupHooks();
+            RegisterUiStartupHooks();
+            Engine::Startup::Run(Engine::StartupPhase::AfterFirstScene);
+        } else {
+            InputManager::AfterSceneLoad();
+            InputManager::AfterSceneLoad();
+        }
+        Engine::Input::Script().UseDevice(Device::Touch);
+        TestCamera page = MakeCamera("page", 8, 0, Bit(8));
+        Trace trace;
+        auto* b = MakeControl<ButtonControl>(trace, "b");
+        b->GetGameObject()->SetLayer(8);
+        b->GetGameObject()->AddComponent<Engine::BoxCollider2D>()->SetSize({2, 1});
+        int managers = 0;
+        for (Engine::GameObject* go : Engine::AllObjects())
+            if (go->GetComponent<InputManager>()) ++managers;
+        EXPECT_EQ(managers, 1);
+        Engine::Input::Script().PressAt(Engine::Time::FrameCount() + 1, Over);
+        Engine::Input::Script().ReleaseAt(Engine::Time::FrameCount() + 3, Over);
+        world.RunFrames(4);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "b.Click"), 1);
+    }
+}
+
+TEST(PipelineFocus, FocusGainedCancelsTheGestureToo) {
+    Engine::Testing::TestWorld world;
+    Engine::Input::Script().UseDevice(Device::Touch);
+    InputManager::AfterSceneLoad();
+    TestCamera page = MakeCamera("page", 8, 0, Bit(8));
+    Trace trace;
+    auto* b = MakeControl<ButtonControl>(trace, "b");
+    b->GetGameObject()->SetLayer(8);
+    b->GetGameObject()->AddComponent<Engine::BoxCollider2D>()->SetSize({2, 1});
+    Engine::Input::Script().PressAt(1, Over);
+    Engine::Input::Script().MoveAt(2, {545, 1170});
+    Engine::Input::Script().ReleaseAt(4, Over);
+    world.RunFrames(2);
+    InputManager::Instance()->OnApplicationFocus(true);
+    world.RunFrames(3);
+    EXPECT_THAT(trace, ElementsAre("b.Down@1", "b.Hold@2", "b.Cancel", "b.Release@2"));
+}
+
 TEST(PipelineTouch, ThePositionIsClampedInsideTheScreen) {
     Engine::Testing::TestWorld world;
     Engine::Input::Script().UseDevice(Device::Touch);

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/scene/resources.h"
+#include "ui/internal/json_fields.h"
 
 namespace Vorlane::UI {
 
@@ -19,13 +20,7 @@ const bool registered = [] {
     return true;
 }();
 
-bool ReadFlag(const nlohmann::json& json, const char* key, bool& out) {
-    auto it = json.find(key);
-    if (it == json.end()) return true;
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-    return true;
-}
+using Internal::ReadField;
 }  // namespace
 
 const Config& Config::Instance() {
@@ -36,10 +31,10 @@ const Config& Config::Instance() {
     bool ok = json && json->is_object();
     if (ok) {
         ok =
-            ReadFlag(*json, "_disableCameraWhenAllPopupsClosed", config->_disableCameraWhenAllPopupsClosed) &&
-            ReadFlag(*json, "_disableCameraWhenAllMessageBoxClosed",
+            ReadField(*json, "_disableCameraWhenAllPopupsClosed", config->_disableCameraWhenAllPopupsClosed) &&
+            ReadField(*json, "_disableCameraWhenAllMessageBoxClosed",
                      config->_disableCameraWhenAllMessageBoxClosed) &&
-            ReadFlag(*json, "_allowOneFrameClick", config->_allowOneFrameClick);
+            ReadField(*json, "_allowOneFrameClick", config->_allowOneFrameClick);
     }
     if (!ok) {
         config = std::make_unique<Config>();

@@ -9,6 +9,7 @@
 #include "engine/runtime/engine_reset.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
+#include "ui/internal/json_fields.h"
 
 namespace Vorlane::UI {
 
@@ -73,13 +74,24 @@ Recycler& Recycler::Instance() {
                 ok = it->is_array();
                 for (size_t i = 0; ok && i < it->size(); ++i) {
                     const auto& row = (*it)[i];
+                    // A bad row is logged with what it holds; the rest of the list still counts.
                     if (!row.is_object()) {
-                        ok = false;
-                        break;
+                        Engine::Log::Error(
+                            Engine::Format("[Recycler] Row {0} is not a row and is skipped: {1}", i, row.dump()));
+                        continue;
                     }
                     Recyclable r;
-                    r.Count = row.value("Count", 1);
-                    r.Template = row.value("Template", std::string());
+                    if (!Internal::ReadField(row, "Count", r.Count)) {
+                        r.Count = 1;
+                        Engine::Log::Error(Engine::Format(
+                            "[Recycler] Row {0}: \"Count\" is not an integer, 1 is used: {1}", i, row.dump()));
+                    }
+                    if (!Internal::ReadField(row, "Template", r.Template)) {
+                        r.Template.clear();
+                        Engine::Log::Error(Engine::Format(
+                            "[Recycler] Row {0}: \"Template\" is not a path, the row has no template: {1}", i,
+                            row.dump()));
+                    }
                     rows.push_back(std::move(r));
                 }
             }
@@ -107,6 +119,12 @@ const std::type_info* Recycler::RecyclableType(const std::string& path, std::str
         if (Engine::GameObject* built = Engine::Resources::Instantiate(path, holder->GetTransform())) {
             probe.name = built->Name();
             if (auto* recyclable = built->GetComponent<IRecyclable>()) probe.type = &typeid(*recyclable);
+            // A builder that ignores the holder leaves its object outside it, switched on: it goes
+            // with the holder all the same.
+            bool held = false;
+            for (Engine::Transform* t = built->GetTransform(); t; t = t->Parent())
+                if (t == holder->GetTransform()) held = true;
+            if (!held) Engine::DestroyImmediate(built);
         }
         Engine::DestroyImmediate(holder);
         found = Probes().emplace(path, std::move(probe)).first;

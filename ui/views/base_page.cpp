@@ -181,7 +181,8 @@ void BasePage::Open(const ViewType& type, ViewParamPtr viewParam) {
         StartTransition(page, s.loadingPage.Get(), viewParam, {});
         return;
     }
-    if (!close) close = s.mainPage.Get();
+    // The main page never closes itself: opened with nothing to replace, it only opens.
+    if (!close && page != s.mainPage.Get()) close = s.mainPage.Get();
     if (type.isSystemPage)
         ClearStack();
     else if (InStack(type))
@@ -339,6 +340,15 @@ Engine::Task<> LoadPageTask(ViewType type, std::function<void()> complete) {
     auto* page = go->GetComponent<BasePage>();
     if (!page) {
         Engine::Log::Error("Missing Page component", go);
+        co_return;
+    }
+    if (page->Type() != type.id) {
+        // The template holds a page of another type: an on-demand open would load it again every
+        // frame, so the load gives up here and the stray copy stays switched off.
+        Engine::Log::Error(Engine::Format("[Page] The template of {0} holds a page of type {1}", type.fullName,
+                                          page->TypeFullName()),
+                           go);
+        go->SetActive(false);
         co_return;
     }
     BasePageAccess::Register(page);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/engine_reset.h"
@@ -11,6 +12,7 @@
 #include "ui/views/base_message_box.h"
 #include "ui/views/base_page.h"
 #include "ui/views/base_popup.h"
+#include "ui/internal/json_fields.h"
 #include "ui/views/camera_lookup.h"
 
 namespace Vorlane::UI {
@@ -140,9 +142,15 @@ const LayerManager& LayerManager::Instance() {
         if (!json || !json->is_object()) {
             Engine::Log::Error("Created new LayerManager");
         } else {
-            instance->_page = json->value("_page", 0);
-            instance->_popup = json->value("_popup", 0);
-            instance->_messageBox = json->value("_messageBox", 0);
+            // A field of another kind is logged and its layer stays 0; the others are still read.
+            for (auto [key, field] : {std::pair<const char*, int*>{"_page", &instance->_page},
+                                      {"_popup", &instance->_popup},
+                                      {"_messageBox", &instance->_messageBox}}) {
+                if (!Internal::ReadField(*json, key, *field))
+                    Engine::Log::Error(Engine::Format("[LayerManager] \"{0}\" of \"{1}\" is not an integer ({2}); "
+                                                      "layer 0 is used",
+                                                      key, ResourcePath, (*json)[key].dump()));
+            }
         }
     }
     return *instance;

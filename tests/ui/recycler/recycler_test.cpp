@@ -185,6 +185,40 @@ TEST_F(RecyclerTest, WithoutAnAssetTheRecyclerIsEmpty) {
     EXPECT_TRUE(Recycler::Recyclables().empty());
 }
 
+TEST_F(RecyclerTest, BadRowsAreLoggedAndTheRestIsRead) {
+    nlohmann::json rows = nlohmann::json::array();
+    rows.push_back("T/Cup");                                          // not a row
+    rows.push_back({{"Count", "two"}, {"Template", "T/Plate"}});      // Count of the wrong kind: 1
+    rows.push_back({{"Count", 2}, {"Template", 7}});                  // no template
+    rows.push_back({{"Count", 1e12}, {"Template", "T/DeepPlate"}});   // not a 32-bit integer: 1
+    Engine::Resources::SetJson("UI/Recycler", {{"_recyclelables", rows}});
+    Plate* plate = Recycler::Get<Plate>();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(Recycler::Recyclables().size(), 3u);
+    EXPECT_EQ(Recycler::Recyclables()[0].Count, 1);
+    EXPECT_EQ(Recycler::Recyclables()[1].Template, "");
+    EXPECT_EQ(Recycler::Recyclables()[2].Count, 1);
+    EXPECT_TRUE(world.Log().Contains(Engine::LogLevel::Error, "[Recycler] Row 0 is not a row"));
+    EXPECT_TRUE(world.Log().Contains(Engine::LogLevel::Error, "[Recycler] Row 1: \"Count\""));
+    EXPECT_TRUE(world.Log().Contains(Engine::LogLevel::Error, "[Recycler] Row 2: \"Template\""));
+    EXPECT_FALSE(world.Log().Contains("Created new Recycler"));
+}
+
+TEST_F(RecyclerTest, LearningATemplatesTypeLeavesNoCopyBehind) {
+    // The fixture's builders ignore the parent they are given, as many do.
+    Rows({{0, "T/Plate"}, {0, "T/Cup"}});
+    Cup* cup = Recycler::Get<Cup>();
+    ASSERT_NE(cup, nullptr);
+    world.RunFrame();
+    int plates = 0, cups = 0;
+    for (Engine::GameObject* go : Engine::AllObjects()) {
+        if (go->GetComponent<Plate>()) ++plates;
+        if (go->GetComponent<Cup>()) ++cups;
+    }
+    EXPECT_EQ(plates, 0);
+    EXPECT_EQ(cups, 1);  // the one taken
+}
+
 TEST_F(RecyclerTest, ADuplicateRowKeepsTheFirstAndTheRestOfTheTable) {
     Rows({{0, "T/Cup"}, {0, "T/OtherCup"}, {0, "T/Bare"}, {0, "T/Plate"}});
     Cup* cup = Recycler::Get<Cup>();

@@ -193,6 +193,46 @@ TEST(Pages, OneShotNotificationsMayAddOneForTheNextTransition) {
     EXPECT_EQ(second, 1);
 }
 
+TEST(Pages, ATemplateOfAnotherPageTypeIsLoadedOnceAndGivenUp) {
+    ViewWorld w;
+    struct Stray : Traced<BasePage> {};
+    BasePage::TypePath().Set<Stray>("UI/Page/PageA");  // the template carries a PageA
+    BasePage::Open<Stray>();
+    w.Frames(30);
+    EXPECT_EQ(w.world.Log().Count("holds a page of type"), 1u);
+    int copies = 0;
+    for (Engine::GameObject* go : Engine::AllObjects())
+        if (go->GetComponent<PageA>()) ++copies;
+    EXPECT_EQ(copies, 1);
+    EXPECT_FALSE(BasePage::IsOpened<Stray>());
+    EXPECT_EQ(Page<PageA>(), nullptr);  // the stray copy is not registered under any type
+}
+
+TEST(Pages, TheMainPageOpenedWithoutALoadingPageStaysShown) {
+    ViewWorld w;
+    bool done = false;
+    w.Host()->StartRoutine(BasePage::Load<MainPage>([&] { done = true; }));
+    w.world.RunUntil([&] { return done; }, 20);
+    ASSERT_NE(BasePage::BaseMainPage(), nullptr);
+    BasePage::Open<MainPage>();
+    BasePage* main = BasePage::BaseMainPage();
+    EXPECT_EQ(main->GetViewState(), ViewState::Open);
+    EXPECT_TRUE(main->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(Trace(), (Strings{"MainPage.create", "MainPage.openStart", "MainPage.playOpen<none",
+                                "MainPage.opened"}));
+}
+
+TEST(Layers, AFieldOfTheWrongKindIsLoggedAndTheOthersAreRead) {
+    ViewWorld w;
+    Engine::Resources::SetJson("Config/LayerManager", {{"_page", "five"}, {"_popup", 6}, {"_messageBox", 7.5}});
+    LayerManager::Reset();
+    EXPECT_EQ(LayerManager::Page(), 0);
+    EXPECT_EQ(LayerManager::Popup(), 6);
+    EXPECT_EQ(LayerManager::MessageBox(), 0);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "\"_page\" of \"Config/LayerManager\""));
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "\"_messageBox\""));
+}
+
 TEST(Layers, KindsMapToTheirLayers) {
     ViewWorld w;
     EXPECT_EQ(LayerManager::GetLayer<PageA>(), 5);

@@ -1,0 +1,148 @@
+#include "engine/platform/device_info.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/screen.h"
+#include "engine/runtime/engine_reset.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr const char* kEngineVersion = "1.0";
+constexpr const char* kDeviceIdFile = "device_id";
+
+struct InstanceState {
+    std::mutex mutex;
+    std::shared_ptr<DeviceInfo> info;
+};
+InstanceState& S() {
+    static auto* s = new InstanceState();
+    return *s;
+}
+
+const bool registered = [] {
+    AddResetHook([] {
+        std::lock_guard lock(S().mutex);
+        S().info.reset();
+    });
+    return true;
+}();
+
+std::string Env(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+// "en_US.UTF-8" and the like.
+std::string LocaleName() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return "";
+}
+
+std::string RandomId() {
+    std::random_device device;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 32; ++i) id += kHex[device() % 16];
+    return id;
+}
+
+}  // namespace
+
+std::shared_ptr<DeviceInfo> DeviceInfo::Instance() {
+    std::lock_guard lock(S().mutex);
+    if (!S().info) S().info = std::make_shared<DesktopDeviceInfo>();
+    return S().info;
+}
+
+void DeviceInfo::SetInstance(std::shared_ptr<DeviceInfo> info) {
+    std::lock_guard lock(S().mutex);
+    S().info = std::move(info);
+}
+
+std::string DesktopDeviceInfo::BundleId() const {
+    return Env("TABLEWISE_BUNDLE_ID", "com.tablewise.game");
+}
+std::string DesktopDeviceInfo::AppVersion() const {
+    return Application::Version();
+}
+std::string DesktopDeviceInfo::BuildNumber() const {
+    return Env("TABLEWISE_BUILD_NUMBER", "1");
+}
+std::string DesktopDeviceInfo::EngineVersion() const {
+    return kEngineVersion;
+}
+
+std::string DesktopDeviceInfo::OperatingSystem() const {
+    utsname name{};
+    if (uname(&name) != 0) return "Unknown";
+    return std::string(name.sysname) + " " + name.release;
+}
+
+std::string DesktopDeviceInfo::DeviceModel() const {
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    std::string model;
+    if (in && std::getline(in, model) && !model.empty()) return model;
+    return "Desktop";
+}
+
+std::string DesktopDeviceInfo::DeviceUniqueId() const {
+    if (!_deviceId.empty()) return _deviceId;
+    std::string path = Application::PersistentDataPath() + "/" + kDeviceIdFile;
+    if (auto stored = AtomicFile::Read(path)) {
+        std::string id = *stored;
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+        if (!id.empty()) return _deviceId = id;
+    }
+    std::string id = RandomId();
+    std::string error;
+    if (!AtomicFile::Write(path, id, &error)) Log::Warning("Could not keep the device id: " + error);
+    return _deviceId = id;
+}
+
+std::string DesktopDeviceInfo::SystemLanguage() const {
+    static const std::map<std::string, std::string> kNames = {
+        {"ar", "Arabic"},  {"de", "German"},    {"en", "English"},   {"es", "Spanish"}, {"fr", "French"},
+        {"it", "Italian"}, {"ja", "Japanese"},  {"ko", "Korean"},    {"nl", "Dutch"},   {"pl", "Polish"},
+        {"pt", "Portuguese"}, {"ru", "Russian"}, {"tr", "Turkish"}, {"zh", "Chinese"}};
+    std::string locale = LocaleName();
+    auto it = kNames.find(locale.substr(0, 2));
+    return it == kNames.end() ? "Unknown" : it->second;
+}
+
+std::string DesktopDeviceInfo::LocaleCountry() const {
+    std::string locale = LocaleName();
+    auto underscore = locale.find('_');
+    if (underscore == std::string::npos || locale.size() < underscore + 3) return "unknown";
+    return locale.substr(underscore + 1, 2);
+}
+
+std::string DesktopDeviceInfo::Carrier() const {
+    return "unknown";
+}
+int DesktopDeviceInfo::ScreenWidth() const {
+    return Screen::Width();
+}
+int DesktopDeviceInfo::ScreenHeight() const {
+    return Screen::Height();
+}
+float DesktopDeviceInfo::ScreenDpi() const {
+    return 96.0f;
+}
+NetworkReachability DesktopDeviceInfo::Reachability() const {
+    // A desktop has no carrier network; it is taken to be on a local network.
+    return NetworkReachability::ViaLocalAreaNetwork;
+}
+
+}  // namespace Engine

@@ -113,9 +113,9 @@ std::string DesktopDeviceInfo::DeviceUniqueId() const {
 
 std::string DesktopDeviceInfo::SystemLanguage() const {
     static const std::map<std::string, std::string> kNames = {
-        {"ar", "Arabic"},  {"de", "German"},    {"en", "English"},   {"es", "Spanish"}, {"fr", "French"},
-        {"it", "Italian"}, {"ja", "Japanese"},  {"ko", "Korean"},    {"nl", "Dutch"},   {"pl", "Polish"},
-        {"pt", "Portuguese"}, {"ru", "Russian"}, {"tr", "Turkish"}, {"zh", "Chinese"}};
+        {"ar", "Arabic"},     {"de", "German"},   {"en", "English"}, {"es", "Spanish"}, {"fr", "French"},
+        {"it", "Italian"},    {"ja", "Japanese"}, {"ko", "Korean"},  {"nl", "Dutch"},   {"pl", "Polish"},
+        {"pt", "Portuguese"}, {"ru", "Russian"},  {"tr", "Turkish"}, {"zh", "Chinese"}};
     std::string locale = LocaleName();
     auto it = kNames.find(locale.substr(0, 2));
     return it == kNames.end() ? "Unknown" : it->second;

@@ -55,7 +55,8 @@ void InstallPump() {
     auto& c = C();
     FrameLoop::RemoveHook(FrameHook::Input, c.hook);
     // After the input sample, so routines resumed later in the frame see the answers.
-    c.hook = FrameLoop::AddHook(FrameHook::Input, [] { HttpClient::Pump(); }, 1000);
+    c.hook = FrameLoop::AddHook(
+        FrameHook::Input, [] { HttpClient::Pump(); }, 1000);
 }
 
 const bool registered = [] {
@@ -142,7 +143,8 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback done) {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!c.testCaFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, c.testCaFile.c_str());
-    if (request.timeout.count() > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    if (request.timeout.count() > 0)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
     t->maxBytes = request.maxBytes;
     if (request.maxBytes > 0)
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
@@ -230,8 +232,7 @@ void HttpClient::Pump() {
     }
     // Callbacks last: they may start new requests.
     for (auto& t : ended) {
-        t->response.elapsedSeconds =
-            std::chrono::duration<double>(SteadyClock::now() - t->started).count();
+        t->response.elapsedSeconds = std::chrono::duration<double>(SteadyClock::now() - t->started).count();
         if (!t->done) continue;
         try {
             t->done(std::move(t->response));

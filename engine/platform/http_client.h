@@ -34,10 +34,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    long status = 0;          // 0 when no answer arrived
-    std::string statusLine;   // as the server sent it, for example "HTTP/1.1 204 No Content"
+    long status = 0;         // 0 when no answer arrived
+    std::string statusLine;  // as the server sent it, for example "HTTP/1.1 204 No Content"
     std::string body;
-    std::string error;        // the transport's error text; empty when the exchange completed
+    std::string error;  // the transport's error text; empty when the exchange completed
     double elapsedSeconds = 0;
 };
 

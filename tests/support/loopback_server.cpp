@@ -34,8 +34,9 @@ std::string Base64(const unsigned char* data, std::size_t size) {
 std::optional<std::string> Unbase64(const std::string& text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     std::size_t pad = 0;
     if (text.back() == '=') ++pad;
@@ -77,8 +78,8 @@ X509* MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* is
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509* issuing = issuer ? issuer : cert;
     if (ca) {
@@ -110,13 +111,17 @@ struct LoopbackServer::Impl {
     std::condition_variable stopping;
     bool stopped = false;
     std::string key;
-    std::map<std::string, std::deque<ScriptedAnswer>> scripts;
+    struct Queued {
+        ScriptedAnswer answer;
+        bool served = false;
+    };
+    std::map<std::string, std::deque<Queued>> scripts;
     std::vector<RecordedRequest> requests;
     Pki pki;
 
     std::optional<ScriptedAnswer> Take(const std::string& path) {
         std::lock_guard lock(mutex);
-        std::deque<ScriptedAnswer>* best = nullptr;
+        std::deque<Queued>* best = nullptr;
         std::size_t bestLength = 0;
         for (auto& [prefix, queue] : scripts) {
             std::string full = "/" + prefix;
@@ -126,9 +131,10 @@ struct LoopbackServer::Impl {
             }
         }
         if (!best) return std::nullopt;
-        ScriptedAnswer answer = best->front();
-        if (best->size() > 1) best->pop_front();
-        return answer;
+        // An answer serves once; the last one of a prefix goes on serving until another is queued.
+        if (best->front().served && best->size() > 1) best->pop_front();
+        best->front().served = true;
+        return best->front().answer;
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
@@ -137,14 +143,16 @@ struct LoopbackServer::Impl {
         record.path = req.path;
         for (auto& [name, value] : req.headers) record.headers.emplace(Lower(name), value);
         record.body = req.body;
-        for (auto& [name, file] : req.files) record.form[name] = FormField{file.content, file.filename, file.content_type};
+        for (auto& [name, file] : req.files)
+            record.form[name] = FormField{file.content, file.filename, file.content_type};
         std::string currentKey;
         {
             std::lock_guard lock(mutex);
             currentKey = key;
         }
         if (!currentKey.empty()) {
-            const std::string& payload = record.form.count("data") ? record.form["data"].content : record.body;
+            const std::string& payload =
+                record.form.count("data") ? record.form["data"].content : record.body;
             record.plaintext = Decrypt(currentKey, payload);
         }
         {
@@ -162,7 +170,8 @@ struct LoopbackServer::Impl {
             stopping.wait_for(lock, answer->delay, [this] { return stopped; });
         }
         res.status = answer->status;
-        std::string body = answer->encrypt ? Encrypt(currentKey, *answer->encrypt, answer->badTag) : answer->body;
+        std::string body =
+            answer->encrypt ? Encrypt(currentKey, *answer->encrypt, answer->badTag) : answer->body;
         if (!body.empty()) res.set_content(body, answer->contentType.c_str());
     }
 };
@@ -225,7 +234,7 @@ void LoopbackServer::SetKey(std::string key) {
 
 void LoopbackServer::Script(const std::string& prefix, ScriptedAnswer answer) {
     std::lock_guard lock(_impl->mutex);
-    _impl->scripts[prefix].push_back(std::move(answer));
+    _impl->scripts[prefix].push_back({std::move(answer), false});
 }
 
 std::vector<RecordedRequest> LoopbackServer::Requests() const {
@@ -250,7 +259,8 @@ std::string LoopbackServer::Encrypt(const std::string& key, const std::string& p
     RAND_bytes(bytes, 12);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), bytes);
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       bytes);
     EVP_EncryptUpdate(ctx, bytes + 12, &len, reinterpret_cast<const unsigned char*>(plaintext.data()),
                       static_cast<int>(plaintext.size()));
     EVP_EncryptFinal_ex(ctx, bytes + 12 + len, &len);
@@ -269,8 +279,10 @@ std::optional<std::string> LoopbackServer::Decrypt(const std::string& key, const
     std::string out(textSize, '\0');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), bytes);
-    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes + 12, static_cast<int>(textSize));
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       bytes);
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes + 12,
+                      static_cast<int>(textSize));
     EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, bytes + 12 + textSize);
     int ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len, &len);
     EVP_CIPHER_CTX_free(ctx);

@@ -22,8 +22,8 @@ struct RecordedRequest {
     std::string method;
     std::string path;
     std::multimap<std::string, std::string> headers;  // names in lower case
-    std::string body;                                // raw, as it arrived
-    std::map<std::string, FormField> form;           // multipart fields by name
+    std::string body;                                 // raw, as it arrived
+    std::map<std::string, FormField> form;            // multipart fields by name
     // The Base64 payload (the raw body, or the form field "data") decrypted with the server's key.
     std::optional<std::string> plaintext;
 
@@ -77,8 +77,9 @@ public:
 
     // A 32-character key: requests are decrypted with it and `encrypt` answers made with it.
     void SetKey(std::string key);
-    // Queues an answer for requests whose path starts with "/" + prefix; the last answer of a prefix
-    // repeats. The longest matching prefix wins; a path without one gets 404.
+    // Queues an answer for requests whose path starts with "/" + prefix. Each answer serves one
+    // request; the last one of a prefix goes on serving until another is queued. The longest matching prefix
+    // wins; a path without one gets 404.
     void Script(const std::string& prefix, ScriptedAnswer answer);
 
     std::vector<RecordedRequest> Requests() const;

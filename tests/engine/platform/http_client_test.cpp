@@ -109,7 +109,8 @@ TEST(HttpClient, ReportsStatusBodyAndTransportFailures) {
     HttpClient::Send(Get(server.ServiceUrl("big"), {}, 1000), Into(big));
     HttpClient::Send(Get("file:///etc/passwd"), Into(scheme));
     HttpClient::Send(Get(server.ServiceUrl("nothing")), Into(missing));
-    ASSERT_TRUE(PumpUntil(world, [&] { return status.calls && slow.calls && big.calls && scheme.calls && missing.calls; }));
+    ASSERT_TRUE(PumpUntil(
+        world, [&] { return status.calls && slow.calls && big.calls && scheme.calls && missing.calls; }));
 
     EXPECT_EQ(status.response->status, 500);
     EXPECT_EQ(status.response->body, "broken");
@@ -143,7 +144,6 @@ TEST(HttpClient, HttpsVerifiesThePeerAgainstTheTrustedCa) {
     ASSERT_TRUE(PumpUntil(world, [&] { return trusted.calls > 0; }));
     EXPECT_EQ(trusted.response->status, 200) << trusted.response->error;
     EXPECT_EQ(trusted.response->body, "secret");
-
 }
 
 TEST(HttpClient, CancelAndResetDropCallbacks) {

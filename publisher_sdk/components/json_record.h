@@ -1,0 +1,217 @@
+#pragma once
+// Records as JSON through one declarative field table per record, so key order and null handling are
+// the same for every record. A record declares
+//     static constexpr auto Fields() { return std::make_tuple(Json::Field("key", &R::Member), ...); }
+// Writing follows the table's order; optional members without a value are written as null. Reading is
+// lenient: missing keys keep the member's initial value and unknown keys are ignored, but a value of the
+// wrong type is a RecordFormatError naming the key.
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace Qez::Json {
+
+using Value = nlohmann::ordered_json;
+
+class RecordFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+template <class R, class V>
+struct FieldSpec {
+    const char* key;
+    V R::*member;
+};
+
+template <class R, class V>
+constexpr FieldSpec<R, V> Field(const char* key, V R::*member) {
+    return {key, member};
+}
+
+template <class R>
+concept Record = requires {
+    R::Fields();
+};
+
+// A string-to-string map that keeps insertion order and holds each key once.
+class OrderedMap {
+public:
+    using Entry = std::pair<std::string, std::optional<std::string>>;
+    // False (and nothing changes) when the key is already there.
+    bool Add(std::string key, std::optional<std::string> value) {
+        if (Contains(key)) return false;
+        _entries.emplace_back(std::move(key), std::move(value));
+        return true;
+    }
+    bool Contains(const std::string& key) const { return Find(key) != nullptr; }
+    const std::optional<std::string>* Find(const std::string& key) const {
+        for (auto& e : _entries)
+            if (e.first == key) return &e.second;
+        return nullptr;
+    }
+    const std::vector<Entry>& Entries() const { return _entries; }
+    std::size_t Size() const { return _entries.size(); }
+    bool Empty() const { return _entries.empty(); }
+    friend bool operator==(const OrderedMap&, const OrderedMap&) = default;
+
+private:
+    std::vector<Entry> _entries;
+};
+
+template <Record R>
+Value ToJson(const R& record);
+template <Record R>
+void FromJson(const Value& json, R& record);
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+[[noreturn]] inline void Fail(const std::string& key, const char* expected, const Value& got) {
+    throw RecordFormatError("\"" + key + "\": expected " + expected + ", got " +
+                            std::string(got.type_name()));
+}
+
+template <class V>
+Value Write(const V& v) {
+    if constexpr (IsOptional<V>::value) {
+        return v ? Write(*v) : Value(nullptr);
+    } else if constexpr (Record<V>) {
+        return ToJson(v);
+    } else if constexpr (std::is_same_v<V, OrderedMap>) {
+        Value out = Value::object();
+        for (auto& [k, val] : v.Entries()) out[k] = val ? Value(*val) : Value(nullptr);
+        return out;
+    } else if constexpr (std::is_same_v<V, std::map<std::string, std::string>>) {
+        Value out = Value::object();
+        for (auto& [k, val] : v) out[k] = val;
+        return out;
+    } else if constexpr (IsVector<V>::value) {
+        Value out = Value::array();
+        for (auto& item : v) out.push_back(Write(item));
+        return out;
+    } else {
+        return Value(v);
+    }
+}
+
+template <class V>
+void Read(const Value& in, V& v, const std::string& key) {
+    if constexpr (IsOptional<V>::value) {
+        if (in.is_null()) {
+            v.reset();
+        } else {
+            typename V::value_type inner{};
+            Read(in, inner, key);
+            v = std::move(inner);
+        }
+    } else if constexpr (Record<V>) {
+        if (!in.is_object()) Fail(key, "an object", in);
+        FromJson(in, v);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        if (in.is_null())
+            v.clear();
+        else if (in.is_string())
+            v = in.template get<std::string>();
+        else
+            Fail(key, "a string", in);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        if (!in.is_boolean()) Fail(key, "true or false", in);
+        v = in.template get<bool>();
+    } else if constexpr (std::is_integral_v<V>) {
+        if (!in.is_number_integer()) Fail(key, "an integer", in);
+        if (in.is_number_unsigned()) {
+            auto u = in.template get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+                Fail(key, "a smaller integer", in);
+            v = static_cast<V>(u);
+        } else {
+            auto s = in.template get<std::int64_t>();
+            if (s < static_cast<std::int64_t>(std::numeric_limits<V>::min()) ||
+                s > static_cast<std::int64_t>(std::numeric_limits<V>::max()))
+                Fail(key, "a smaller integer", in);
+            v = static_cast<V>(s);
+        }
+    } else if constexpr (std::is_floating_point_v<V>) {
+        if (!in.is_number()) Fail(key, "a number", in);
+        v = in.template get<V>();
+    } else if constexpr (std::is_same_v<V, OrderedMap> ||
+                         std::is_same_v<V, std::map<std::string, std::string>>) {
+        if (!in.is_object()) Fail(key, "an object", in);
+        V out;
+        for (auto& [k, val] : in.items()) {
+            std::string text;
+            if (!val.is_string()) Fail(key + "." + k, "a string", val);
+            text = val.template get<std::string>();
+            if constexpr (std::is_same_v<V, OrderedMap>)
+                out.Add(k, text);
+            else
+                out[k] = text;
+        }
+        v = std::move(out);
+    } else if constexpr (IsVector<V>::value) {
+        if (!in.is_array()) Fail(key, "an array", in);
+        V out;
+        for (auto& item : in) {
+            typename V::value_type x{};
+            Read(item, x, key + "[]");
+            out.push_back(std::move(x));
+        }
+        v = std::move(out);
+    } else {
+        static_assert(sizeof(V) == 0, "no JSON form for this member type");
+    }
+}
+
+}  // namespace detail
+
+template <Record R>
+Value ToJson(const R& record) {
+    Value out = Value::object();
+    std::apply([&](const auto&... f) { ((out[f.key] = detail::Write(record.*(f.member))), ...); },
+               R::Fields());
+    return out;
+}
+
+template <Record R>
+void FromJson(const Value& json, R& record) {
+    if (!json.is_object())
+        throw RecordFormatError(std::string("expected an object, got ") + json.type_name());
+    std::apply(
+        [&](const auto&... f) {
+            ((json.contains(f.key) ? detail::Read(json.at(f.key), record.*(f.member), f.key) : void()), ...);
+        },
+        R::Fields());
+}
+
+template <Record R>
+std::string Serialize(const R& record) {
+    return ToJson(record).dump();
+}
+
+// Parse errors and wrong types both throw (nlohmann's parse_error or RecordFormatError).
+template <Record R>
+R Deserialize(const std::string& text) {
+    R record{};
+    FromJson(Value::parse(text), record);
+    return record;
+}
+
+}  // namespace Qez::Json

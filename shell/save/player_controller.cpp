@@ -19,6 +19,8 @@ Engine::Event<std::int32_t> PlayerController::CustomersChanged;
 namespace {
 struct PlayerState {
     std::optional<PlayerData> data;
+    // False while the file at start could not be read: it is left alone for the run.
+    bool writable = true;
     std::shared_ptr<const GameData> gameData;
 };
 PlayerState& State() {
@@ -44,11 +46,9 @@ std::string PlayerController::Path() {
 
 void PlayerController::Init() {
     auto& state = State();
-    state.data = SaveManager::Read<PlayerData>(Path());
-    if (!state.data) {
-        state.data = PlayerData{};
-        SaveManager::Save(Path(), *state.data);
-    }
+    auto restored = SaveManager::Restore<PlayerData>(Path());
+    state.data = restored.record;
+    state.writable = restored.writable;
     auto gameData = GameConfig::Instance().GameData();
     if (!gameData || !gameData->CustomerData) {
         auto fallback = std::make_shared<GameData>();
@@ -67,7 +67,7 @@ void PlayerController::SetCountCustomers(std::int32_t value) {
     if (data.CountCustomers == value) return;
     data.CountCustomers = value;
     CustomersChanged(value);
-    SaveManager::Save(Path(), data);
+    if (State().writable) SaveManager::Save(Path(), data);
 }
 
 void PlayerController::AddRandomCustomers() {

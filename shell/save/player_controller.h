@@ -14,8 +14,9 @@ public:
     // Raised with the new count whenever it changes.
     static Engine::Event<std::int32_t> CustomersChanged;
 
-    // Reads the file (or writes a new one) and keeps the game data in force now for the rest of the
-    // run. The accessors run it themselves when nothing has yet.
+    // Reads the file, or starts from no customers the way Settings::Init starts from its defaults, and
+    // keeps the game data in force now for the rest of the run. The accessors run it themselves when
+    // nothing has yet.
     static void Init();
 
     static std::int32_t CountCustomers();

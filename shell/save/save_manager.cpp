@@ -27,19 +27,28 @@ bool SaveManager::WriteBytes(const std::string& path, const std::vector<std::uin
     return false;
 }
 
-std::optional<std::vector<std::uint8_t>> SaveManager::ReadBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+SaveManager::FileRead SaveManager::ReadBytes(const std::string& path) {
+    // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno != ENOENT) ReportReadFailure(path + ": " + std::strerror(errno));
-        return std::nullopt;
+        int err = errno;
+        if (err == ENOENT) return {ReadStatus::Missing, {}};
+        ReportReadFailure(path + ": " + std::strerror(err));
+        return {ReadStatus::Unreadable, {}};
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        int err = errno;
+        ::close(fd);
+        ReportReadFailure(path + ": " + std::strerror(err));
+        return {ReadStatus::Unreadable, {}};
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         ReportReadFailure(path + " is not a file");
-        return std::nullopt;
+        return {ReadStatus::NotAFile, {}};
     }
-    std::vector<std::uint8_t> bytes;
+    FileRead file{ReadStatus::Read, {}};
     std::uint8_t chunk[4096];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -48,22 +57,49 @@ std::optional<std::vector<std::uint8_t>> SaveManager::ReadBytes(const std::strin
             int err = errno;
             ::close(fd);
             ReportReadFailure(path + ": " + std::strerror(err));
-            return std::nullopt;
+            return {ReadStatus::Unreadable, {}};
         }
         if (n == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(n) > kMaxSaveBytes) {
+        if (file.bytes.size() + static_cast<std::size_t>(n) > kMaxSaveBytes) {
             ::close(fd);
             ReportReadFailure(path + " is too large for a save file");
-            return std::nullopt;
+            return {ReadStatus::Damaged, {}};
         }
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        file.bytes.insert(file.bytes.end(), chunk, chunk + n);
     }
     ::close(fd);
-    return bytes;
+    return file;
 }
 
 void SaveManager::ReportReadFailure(const std::string& reason) {
     Engine::Log::Warning(kReadWarning + reason);
+}
+
+bool SaveManager::MoveAside(const std::string& path) {
+    // Earlier damaged copies are kept: the first free name is taken.
+    for (int n = 0; n < 100; ++n) {
+        const std::string aside = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        int err = errno;
+        if (err == ENOENT) {
+            if (::rename(path.c_str(), aside.c_str()) == 0) {
+                Engine::Log::Warning("[SaveManager] The damaged file " + path + " was moved to " + aside);
+                return true;
+            }
+            err = errno;
+        }
+        Engine::Log::Error("[SaveManager] The damaged file " + path + " could not be moved aside: " +
+                           std::strerror(err));
+        return false;
+    }
+    Engine::Log::Error("[SaveManager] The damaged file " + path + " could not be moved aside: no free name");
+    return false;
+}
+
+void SaveManager::KeepUntouched(const std::string& path) {
+    Engine::Log::Error("[SaveManager] " + path +
+                       " is left as it is: nothing is saved over it until the game starts again");
 }
 
 void to_json(nlohmann::json& json, const SettingsData& record) {

@@ -27,11 +27,58 @@ public:
     // and the reason when it cannot be read or is not exactly one record of T.
     template <class T>
     static std::optional<T> Read(const std::string& path) {
-        auto bytes = ReadBytes(path);
-        if (!bytes) return std::nullopt;
-        auto record = DecodeRecord<T>(std::span<const std::uint8_t>(*bytes));
-        if (!record) ReportReadFailure("the file is not a saved " + std::string(RecordName<T>()) + " record");
-        return record;
+        return ReadWithStatus<T>(path).record;
+    }
+
+    // What a read found at the path.
+    enum class ReadStatus {
+        Read,        // one record of T
+        Missing,     // no such file
+        NotAFile,    // a folder, a pipe or a device: it holds nothing of the player's
+        Damaged,     // a file whose bytes are not one record of T
+        Unreadable,  // the file is there but could not be read (no descriptor free, no access, I/O)
+    };
+    template <class T>
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Missing;
+        std::optional<T> record;
+    };
+    template <class T>
+    static ReadResult<T> ReadWithStatus(const std::string& path) {
+        FileRead file = ReadBytes(path);
+        if (file.status != ReadStatus::Read) return {file.status, std::nullopt};
+        auto record = DecodeRecord<T>(std::span<const std::uint8_t>(file.bytes));
+        if (!record) {
+            ReportReadFailure("the file is not a saved " + std::string(RecordName<T>()) + " record");
+            return {ReadStatus::Damaged, std::nullopt};
+        }
+        return {ReadStatus::Read, std::move(record)};
+    }
+
+    // The record a save file holds at start, or the defaults.
+    template <class T>
+    struct Restored {
+        T record;
+        // False when the file is left as it is for the rest of the run: it could not be read, so the
+        // player's progress may still be in it, and nothing must be saved over it.
+        bool writable = true;
+    };
+    // A missing file, or anything other than a file, gets the defaults saved at once. A damaged file is
+    // first moved aside (to "<name>.bad", or "<name>.bad.N" when that is taken) so that its bytes stay;
+    // when it cannot be moved, or the file could not be read at all, it is left untouched.
+    template <class T>
+    static Restored<T> Restore(const std::string& path) {
+        ReadResult<T> read = ReadWithStatus<T>(path);
+        if (read.record) return {std::move(*read.record), true};
+        Restored<T> restored{T{}, true};
+        if (read.status == ReadStatus::Unreadable ||
+            (read.status == ReadStatus::Damaged && !MoveAside(path))) {
+            KeepUntouched(path);
+            restored.writable = false;
+            return restored;
+        }
+        Save(path, restored.record);
+        return restored;
     }
 
     // The same in JSON text, for records with to_json and from_json.
@@ -43,10 +90,10 @@ public:
     }
     template <class T>
     static std::optional<T> ReadJson(const std::string& path) {
-        auto bytes = ReadBytes(path);
-        if (!bytes) return std::nullopt;
+        FileRead file = ReadBytes(path);
+        if (file.status != ReadStatus::Read) return std::nullopt;
         try {
-            return nlohmann::json::parse(bytes->begin(), bytes->end()).get<T>();
+            return nlohmann::json::parse(file.bytes.begin(), file.bytes.end()).get<T>();
         } catch (const std::exception& e) {
             ReportReadFailure(e.what());
             return std::nullopt;
@@ -59,10 +106,20 @@ private:
     template <class T>
     static constexpr const char* RecordName();
 
+    struct FileRead {
+        ReadStatus status = ReadStatus::Missing;
+        std::vector<std::uint8_t> bytes;
+    };
+
     static bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-    // None when the file is missing; none with the warning when it exists but cannot be read.
-    static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& path);
+    // The bytes, or why there are none: every status but Read and Missing comes with the warning.
+    // Never blocks (a pipe at the path is not opened for reading), and a file far larger than any
+    // save is not read whole (Damaged).
+    static FileRead ReadBytes(const std::string& path);
     static void ReportReadFailure(const std::string& reason);
+    // Renames the file to a free "<path>.bad" name; false (logged) when that fails.
+    static bool MoveAside(const std::string& path);
+    static void KeepUntouched(const std::string& path);
 };
 
 template <>

@@ -13,12 +13,20 @@
 namespace Tablewise {
 
 namespace {
-std::optional<SettingsData>& Loaded() {
-    static auto* data = [] {
-        Engine::AddResetHook([] { Loaded().reset(); });
-        return new std::optional<SettingsData>();
+struct SettingsState {
+    std::optional<SettingsData> data;
+    // False while the file at start could not be read: it is left alone for the run.
+    bool writable = true;
+};
+SettingsState& State() {
+    static auto* state = [] {
+        Engine::AddResetHook([] { State() = SettingsState{}; });
+        return new SettingsState();
     }();
-    return *data;
+    return *state;
+}
+std::optional<SettingsData>& Loaded() {
+    return State().data;
 }
 }  // namespace
 
@@ -27,12 +35,9 @@ std::string Settings::Path() {
 }
 
 void Settings::Init() {
-    auto& loaded = Loaded();
-    loaded = SaveManager::Read<SettingsData>(Path());
-    if (!loaded) {
-        loaded = SettingsData{};
-        Store();
-    }
+    auto restored = SaveManager::Restore<SettingsData>(Path());
+    State().data = restored.record;
+    State().writable = restored.writable;
 }
 
 SettingsData& Settings::Data() {
@@ -41,6 +46,7 @@ SettingsData& Settings::Data() {
 }
 
 void Settings::Store() {
+    if (!State().writable) return;
     SaveManager::Save(Path(), *Loaded());
 }
 

@@ -10,8 +10,10 @@ namespace Tablewise {
 
 class Settings {
 public:
-    // Reads the file, or writes the defaults when there is none or it cannot be read. Runs before the
-    // first scene; the accessors run it themselves when nothing has yet.
+    // Reads the file, or starts from the defaults: written at once when there is no file or a damaged
+    // one (moved aside first); a file that could not be read is left alone and nothing is saved over
+    // it for the rest of the run. Runs before the first scene; the accessors run it themselves when
+    // nothing has yet.
     static void Init();
 
     static bool IsVibrationOn();

@@ -1,11 +1,15 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -161,6 +165,7 @@ TEST(SaveFilesTest, DamagedSettingsFilesAreReplacedByTheDefaults) {
         EXPECT_EQ(Settings::CurrentLevelNumber(), 0);
         EXPECT_EQ(Settings::LastMaxOptionNumber(), 0);
         EXPECT_EQ(FileBytes(Settings::Path()), Tablewise::EncodeRecord(SettingsData{}));
+        EXPECT_EQ(FileBytes(Settings::Path() + ".bad"), damage.bytes) << "the damaged bytes are kept aside";
     }
 }
 
@@ -183,7 +188,150 @@ TEST(SaveFilesTest, DamagedPlayerFilesStartFromNoCustomers) {
         EXPECT_EQ(world.Log().Count(kWarning), 1u);
         EXPECT_EQ(PlayerController::CountCustomers(), 0);
         EXPECT_EQ(FileBytes(PlayerController::Path()), Tablewise::EncodeRecord(PlayerData{}));
+        EXPECT_EQ(FileBytes(PlayerController::Path() + ".bad"), damage.bytes);
     }
+}
+
+TEST(SaveFilesTest, EachDamagedFileIsKeptUnderAFreeName) {
+    Engine::Testing::TestWorld world;
+    const Bytes first{0x00, 0x01};
+    const Bytes second{0x00, 0x02};
+    WriteFile(Settings::Path(), first);
+    Settings::Init();
+    WriteFile(Settings::Path(), second);
+    Settings::Init();
+    EXPECT_EQ(FileBytes(Settings::Path() + ".bad"), first);
+    EXPECT_EQ(FileBytes(Settings::Path() + ".bad.1"), second);
+    EXPECT_EQ(FileBytes(Settings::Path()), Tablewise::EncodeRecord(SettingsData{}));
+
+    // With no free name left the damaged file is not destroyed: nothing is saved over it.
+    for (int n = 2; n < 100; ++n) WriteFile(Settings::Path() + ".bad." + std::to_string(n), Bytes{});
+    WriteFile(Settings::Path(), first);
+    Settings::Init();
+    Settings::SetCurrentLevelNumber(1);
+    EXPECT_EQ(FileBytes(Settings::Path()), first);
+    EXPECT_TRUE(world.Log().Contains(LogLevel::Error, "could not be moved aside"));
+}
+
+TEST(SaveFilesTest, TheSizeCapLiesAt64KiB) {
+    Engine::Testing::TestWorld world;
+    for (std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+        world.Log().Clear();
+        WriteFile(Settings::Path(), Bytes(size, 0x00));
+        EXPECT_FALSE(SaveManager::Read<SettingsData>(Settings::Path()).has_value());
+        EXPECT_EQ(world.Log().Count("too large for a save file"), size > 64 * 1024 ? 1u : 0u) << size;
+        EXPECT_EQ(world.Log().Count(kWarning), 1u) << size;
+    }
+}
+
+// Runs `body` in a forked child and gives its exit code; -1 when the child did not exit by itself
+// (it crashed, or hung and was stopped by the alarm). The child leaves with _exit, so the parent's
+// test world and files are not torn down by it.
+int RunInChild(const std::function<int()>& body, unsigned timeoutSeconds = 20) {
+    pid_t child = fork();
+    if (child < 0) return -2;
+    if (child == 0) {
+        alarm(timeoutSeconds);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Both files hold a long-played game; the level and the count of a new player differ from them.
+void WritePlayedFiles() {
+    WriteFile(Settings::Path(), Tablewise::EncodeRecord(SettingsData{false, 300, 4}));
+    WriteFile(PlayerController::Path(), Tablewise::EncodeRecord(PlayerData{5000}));
+}
+
+// Start-up with both files unreadable, then a won level: the files keep the played game.
+TEST(SaveFilesTest, FilesThatCannotBeReadAtStartAreNeverSavedOver) {
+    struct Case {
+        std::string name;
+        std::function<void()> prepare;       // in the parent
+        std::function<bool()> makeUnreadable;  // in the child, before the start; false: cannot be done
+        std::function<void()> undo;          // in the child, after the start
+        std::string reason;
+    };
+    std::vector<int> held;
+    const std::vector<Case> cases{
+        {"no descriptor free",
+         [] {},
+         [&held] {
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = 64;
+             if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+             for (int fd; (fd = dup(2)) >= 0;) held.push_back(fd);
+             return errno == EMFILE;
+         },
+         [&held] {
+             for (int fd : held) close(fd);
+         },
+         "Too many open files"},
+        {"no read access",
+         [] {
+             // Root reads any file, so a root child drops to an ordinary user that owns the folder.
+             for (const std::string& path : {Settings::Path(), PlayerController::Path()}) chmod(path.c_str(), 0);
+             if (geteuid() == 0) {
+                 for (const std::string& path : {Engine::Application::PersistentDataPath(), Settings::Path(),
+                                                 PlayerController::Path()})
+                     if (chown(path.c_str(), kNobody, kNobody) != 0) return;
+             }
+         },
+         [] {
+             if (geteuid() != 0) return true;
+             return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+                    setresuid(kNobody, kNobody, kNobody) == 0;
+         },
+         [] {},
+         "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::TestWorld world;
+        UseEmptyConfiguration();
+        WritePlayedFiles();
+        c.prepare();
+        const int code = RunInChild([&] {
+            if (!c.makeUnreadable()) return 90;
+            Settings::Init();
+            PlayerController::Init();
+            c.undo();
+            if (world.Log().Count(c.reason) != 2) return 91;
+            if (world.Log().Count("is left as it is") != 2) return 92;
+            if (Settings::CurrentLevelNumber() != 0 || PlayerController::CountCustomers() != 0) return 93;
+            // The next win changes the values in memory only.
+            Settings::SetCurrentLevelNumber(Settings::CurrentLevelNumber() + 1);
+            PlayerController::AddRandomCustomers();
+            return 0;
+        });
+        chmod(Settings::Path().c_str(), 0644);
+        chmod(PlayerController::Path().c_str(), 0644);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(FileBytes(Settings::Path()), Tablewise::EncodeRecord(SettingsData{false, 300, 4}));
+        EXPECT_EQ(FileBytes(PlayerController::Path()), Tablewise::EncodeRecord(PlayerData{5000}));
+        EXPECT_FALSE(std::filesystem::exists(Settings::Path() + ".bad"));
+        // The next start reads the played game again.
+        Settings::Init();
+        EXPECT_EQ(Settings::CurrentLevelNumber(), 300);
+    }
+}
+
+TEST(SaveFilesTest, APipeAtTheSavePathDoesNotHoldUpTheStart) {
+    Engine::Testing::TestWorld world;
+    ASSERT_EQ(mkfifo(Settings::Path().c_str(), 0644), 0);
+    const int code = RunInChild(
+        [&] {
+            Settings::Init();
+            if (world.Log().Count(kWarning) != 1) return 91;
+            return Settings::CurrentLevelNumber() == 0 ? 0 : 92;
+        },
+        10);
+    EXPECT_EQ(code, 0) << "-1: the start hung on the pipe";
 }
 
 TEST(SaveFilesTest, AFolderInPlaceOfTheFileIsUnreadableAndAFailedSaveKeepsTheValue) {

@@ -52,8 +52,10 @@ void PlayerPanel::OnCustomersChanged(std::int32_t value) {
         .SetTarget(this)
         .OnComplete([self, value] {
             if (!self) return;
-            self->_countCustomers->SetColor(self->_initCustomerColor);
             self->_customerValue = value;
+            // The text may have gone before the panel while the count ran.
+            if (!self->_countCustomers) return;
+            self->_countCustomers->SetColor(self->_initCustomerColor);
             self->Show(value);
             self->_countCustomers->GetTransform()->SetLocalScale({1, 1, 1});
         })

@@ -217,6 +217,38 @@ TEST_F(PlayerPanelTest, AChangeDuringTheCountStartsFromTheLastValueAtRest) {
     ExpectColor(text->Color(), Engine::Color::White());
 }
 
+TEST_F(PlayerPanelTest, IntermediateCountsRoundHalvesToEven) {
+    // A linear count over 0.8 s is exactly half-way after 0.4 s.
+    Engine::Tweens::SetDefaultEase(Engine::Ease::Linear);
+    struct Case {
+        std::int32_t from;
+        std::string halfWay;
+    };
+    for (Case c : {Case{2, "2"}, Case{3, "4"}, Case{-3, "-2"}}) {
+        Tablewise::PlayerController::SetCountCustomers(c.from);
+        Vorlane::UI::Text* text = MakeText("0");
+        MakePanel(text);
+        Tablewise::PlayerController::SetCountCustomers(c.from + 1);
+        world.RunFrame(0.2, 0.2);
+        world.RunFrame(0.2, 0.2);
+        EXPECT_EQ(text->Value(), c.halfWay) << c.from << ".5";
+        Engine::DestroyImmediate(text->GetGameObject());
+    }
+}
+
+TEST_F(PlayerPanelTest, ATextGoneBeforeThePanelEndsTheCountQuietly) {
+    Tablewise::PlayerController::SetCountCustomers(10);
+    Vorlane::UI::Text* text = MakeText("0");
+    auto* panel = Engine::GameObject::Create("Panel")->AddComponent<Tablewise::PlayerPanel>(text);
+    Tablewise::PlayerController::SetCountCustomers(20);
+    world.RunSeconds(0.3);
+    Engine::DestroyImmediate(text->GetGameObject());
+    world.RunSeconds(1.0);
+    EXPECT_EQ(panel->CustomerValue(), 20);
+    EXPECT_NO_THROW(Tablewise::PlayerController::SetCountCustomers(30));
+    world.RunSeconds(1.0);
+}
+
 TEST_F(PlayerPanelTest, ADestroyedPanelNoLongerListens) {
     Vorlane::UI::Text* text = MakeText("0");
     MakePanel(text);

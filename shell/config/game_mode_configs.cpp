@@ -36,11 +36,16 @@ std::shared_ptr<Engine::Material> ReadMaterial(const nlohmann::json& json) {
     return material;
 }
 
-std::shared_ptr<BaseGameModeConfig> ReadConfig(GameModes mode, const nlohmann::json& row) {
+// The row's resource path of its mode's record; empty when the row names none.
+std::string ConfigPath(const nlohmann::json& row) {
     const auto* config = Json::Find(row, "Config");
-    if (!config || config->is_null()) return nullptr;
+    if (!config || config->is_null()) return {};
     if (!config->is_string()) throw Json::FieldError("\"Config\" is not a resource path");
-    const std::string path = config->get<std::string>();
+    return config->get<std::string>();
+}
+
+std::shared_ptr<BaseGameModeConfig> ReadConfig(GameModes mode, const std::string& path) {
+    if (path.empty()) return nullptr;
     auto json = Engine::Resources::LoadJson(path);
     if (!json) {
         Engine::Log::Error("[GameModeConfigs] The config of " + ToString(mode) + " (" + path +
@@ -66,8 +71,15 @@ GameModeConfigs& GameModeConfigs::Instance() {
 
 void GameModeConfigs::RegisterConfigFactory(Tablewise::GameModes mode, ConfigFactory factory) {
     Factories()[mode] = std::move(factory);
-    // A table read before the type was known is read again with it.
-    ConfigAsset<GameModeConfigs>::Unload();
+    // A table already in use stays: the shared wall material and whatever was handed out live on.
+    // Only the mode's own rows are read again, now as its type.
+    if (ConfigAsset<GameModeConfigs>::IsLoaded()) Instance().ReadRowsAgain(mode);
+}
+
+void GameModeConfigs::ReadRowsAgain(Tablewise::GameModes mode) {
+    for (std::size_t i = 0; i < _list.size(); ++i)
+        if (_list[i].GameMode == mode) _list[i].Config = ReadConfig(mode, _configPaths[i]);
+    BuildMap();
 }
 
 std::shared_ptr<BaseGameModeConfig> GameModeConfigs::GetModeConfig(Tablewise::GameModes mode) {
@@ -82,13 +94,16 @@ void GameModeConfigs::LoadAsset(const nlohmann::json& json) {
     if (const auto* material = Json::Find(json, "_globalWallMaterial"); material && !material->is_null())
         _globalWallMaterial = ReadMaterial(*material);
     _list.clear();
+    _configPaths.clear();
     if (const auto* list = Json::Find(json, "_list"); list && !list->is_null()) {
         if (!list->is_array()) throw Json::FieldError("\"_list\" is not a list");
         for (const auto& row : *list) {
             Model model;
             Json::Read(row, "GameMode", model.GameMode);
-            model.Config = ReadConfig(model.GameMode, row);
+            std::string path = ConfigPath(row);
+            model.Config = ReadConfig(model.GameMode, path);
             _list.push_back(std::move(model));
+            _configPaths.push_back(std::move(path));
         }
     }
     BuildMap();

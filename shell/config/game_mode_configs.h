@@ -4,7 +4,8 @@
 //   {"_globalWallMaterial": {"shader": "...", "mainTexture": "<image path>"},
 //    "_list": [{"GameMode": 13, "Config": "<resource path of the mode's config record>"}, ...]}
 // A mode reads as a plain BaseGameModeConfig unless its config type is registered; a mode's own code
-// registers it with RegisterConfigType<TheModesConfig>(mode), best before the table is first used.
+// registers it with RegisterConfigType<TheModesConfig>(mode); registered after the table is in use, only
+// that mode's rows are read again.
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,9 +65,12 @@ public:
 private:
     // Each mode keeps its first row; a second row is an authoring error and is left out.
     void BuildMap();
+    void ReadRowsAgain(Tablewise::GameModes mode);
 
     std::shared_ptr<Engine::Material> _globalWallMaterial;
     std::vector<Model> _list;
+    // The resource path each row of _list names (empty for none), to read a row again.
+    std::vector<std::string> _configPaths;
     std::map<Tablewise::GameModes, std::shared_ptr<BaseGameModeConfig>> _gameModes;
 };
 

@@ -3,10 +3,16 @@
 #include <time.h>
 
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -60,6 +66,18 @@ std::string TimeText(Engine::RemoteClock::time_point t) {
     return text;
 }
 
+// A remote interval in seconds: a finite number from 0 up that a float holds; none for anything else.
+std::optional<float> UsableInterval(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || value < 0 || value > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
 // Main thread: everything the fetch's answer changes.
 void ApplyFetchResult(const std::shared_ptr<RemoteConfig>& client) {
     auto& s = State();
@@ -85,7 +103,9 @@ void ApplyFetchResult(const std::shared_ptr<RemoteConfig>& client) {
         Engine::Format("Remote data loaded and ready (last fetch time {0}).", TimeText(info.FetchTime)));
     const std::string levels = client->GetValue(RemoteConfigController::kLevelsKey).StringValue();
     const std::string gameData = client->GetValue(RemoteConfigController::kGameConfigKey).StringValue();
-    const double interval = client->GetValue(RemoteConfigController::kInterstitialIntervalKey).DoubleValue();
+    const Engine::RemoteConfigValue intervalValue =
+        client->GetValue(RemoteConfigController::kInterstitialIntervalKey);
+    const double interval = intervalValue.DoubleValue();
     const std::string social = client->GetValue(RemoteConfigController::kSocialKey).StringValue();
     const std::string abTest = client->GetValue(RemoteConfigController::kAbTestKey).StringValue();
     Engine::Log::Info("JSON: " + levels);
@@ -97,7 +117,13 @@ void ApplyFetchResult(const std::shared_ptr<RemoteConfig>& client) {
     Tablewise::SceneLoader::Instance().SetLevelsData(levels);
     auto& config = Tablewise::GameConfig::Instance();
     config.SetData(gameData);
-    config.SetInterstitialInterval(static_cast<float>(interval));
+    if (auto usable = UsableInterval(intervalValue.StringValue())) {
+        config.SetInterstitialInterval(*usable);
+    } else {
+        Engine::Log::Warning("Interstitial interval \"" + intervalValue.StringValue() +
+                             "\" is not a number of seconds from 0 up; it stays " +
+                             Engine::ToInvariant(config.InterstitialIntervalSeconds()));
+    }
     config.SetSocialData(social);
     config.SetABTestData(abTest);
     s.inProgress = false;

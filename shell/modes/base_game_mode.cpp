@@ -27,8 +27,9 @@ Engine::Task<> BaseGameMode::SkipLevel() {
 
 void BaseGameMode::Complete() {
     if (_isCompleted) return;
-    Completed.Invoke();
+    // Set first: a handler that ends the level again must not raise the event twice.
     _isCompleted = true;
+    Completed.Invoke();
 }
 
 void BaseGameMode::OnDefeat() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/material.h"
+#include "engine/render/texture.h"
 #include "engine/scene/resources.h"
 #include "engine/testing/test_world.h"
 #include "shell/assets_root.h"
@@ -315,6 +316,32 @@ TEST(GameModeConfigsTest, RegisteredTypesReadTheirOptions) {
         GameModeConfigs::GetModeConfig(GameModes::Fridge));
     ASSERT_NE(fridge, nullptr);
     EXPECT_EQ(fridge->Options()[0].OptionPrefab(), "Levels/Fridge/1");
+}
+
+TEST(GameModeConfigsTest, RegisteringATypeLaterKeepsWhatIsInUse) {
+    Engine::Testing::TestWorld world;
+    Engine::Resources::SetJson("Modes/Chef", ModeRecord(13, "Chef", {{{"Speed", 4}}}));
+    Engine::Resources::SetJson("Modes/Fridge", ModeRecord(0, "Fridge"));
+    Engine::Resources::SetJson("LevelsConfig/GameModeConfigs",
+                               {{"_globalWallMaterial", {{"shader", "Engine/UnlitTexture"}}},
+                                {"_list",
+                                 {{{"GameMode", 13}, {"Config", "Modes/Chef"}},
+                                  {{"GameMode", 0}, {"Config", "Modes/Fridge"}}}}});
+    // What a mode holds while it plays: the shared wall with the texture it set, and its record.
+    const auto& wall = GameModeConfigs::Instance().GlobalWallMaterial();
+    ASSERT_NE(wall, nullptr);
+    auto tiles = Engine::Texture2D::Create(2, 2);
+    wall->SetMainTexture(tiles);
+    auto fridge = GameModeConfigs::GetModeConfig(GameModes::Fridge);
+
+    GameModeConfigs::RegisterConfigType<TestConfig>(GameModes::Chef);
+    EXPECT_EQ(&GameModeConfigs::Instance().GlobalWallMaterial(), &wall) << "the table itself stays";
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->MainTexture(), tiles) << "the texture stays until the next mode sets one";
+    EXPECT_EQ(GameModeConfigs::GetModeConfig(GameModes::Fridge), fridge);
+    auto chef = std::dynamic_pointer_cast<TestConfig>(GameModeConfigs::GetModeConfig(GameModes::Chef));
+    ASSERT_NE(chef, nullptr);
+    EXPECT_EQ(chef->Options()[0].Speed, 4);
 }
 
 TEST(GameModeConfigsTest, MissingRowsThrowAndDuplicateRowsKeepTheFirst) {

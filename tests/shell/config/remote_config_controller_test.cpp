@@ -145,6 +145,24 @@ TEST(RemoteConfigControllerTest, ValuesAreAppliedInTheirOrderAndBadOnesKeepTheSh
     EXPECT_FLOAT_EQ(GameConfig::Instance().InterstitialIntervalSeconds(), 25.0f);
 }
 
+TEST(RemoteConfigControllerTest, OnlyAFiniteIntervalFromZeroUpIsTaken) {
+    struct Case {
+        std::string text;
+        float interval;  // the shipped 30 when the text is refused
+    };
+    for (const Case& c : std::vector<Case>{{"-5", 30}, {"1e300", 30}, {"inf", 30}, {"nan", 30}, {"soon", 30},
+                                           {"", 30}, {"0", 0}, {" 12.5 ", 12.5f}}) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        Engine::Testing::TestWorld world;
+        UseShippedValues();
+        UseScriptedClient(Success({{"qez_interstitial_interval_seconds", c.text}}));
+        RemoteConfigController::Init();
+        ASSERT_TRUE(FinishFetch(world));
+        EXPECT_EQ(GameConfig::Instance().InterstitialIntervalSeconds(), c.interval);
+        EXPECT_EQ(world.Log().Count("is not a number of seconds from 0 up"), c.interval == 30 ? 1u : 0u);
+    }
+}
+
 TEST(RemoteConfigControllerTest, MalformedRemoteJsonKeepsThePreviousValues) {
     Engine::Testing::TestWorld world;
     UseShippedValues();

@@ -60,17 +60,18 @@ TEST(BaseGameModeTest, CompleteRaisesOnceAndDefeatEveryTime) {
     RecordingMode* mode = MakeMode();
     int completed = 0;
     int defeat = 0;
-    bool flagWhileRaised = true;
+    bool flagWhileRaised = false;
     mode->Completed += [&] {
         ++completed;
         flagWhileRaised = mode->IsCompleted();
+        mode->Win();  // a handler that ends the level again
     };
     mode->Defeat += [&] { ++defeat; };
 
     mode->Win();
     mode->Win();
     EXPECT_EQ(completed, 1);
-    EXPECT_FALSE(flagWhileRaised);  // raised first, then the flag is set
+    EXPECT_TRUE(flagWhileRaised) << "the flag is set before the event is raised";
     EXPECT_TRUE(mode->IsCompleted());
 
     mode->Lose();

@@ -297,6 +297,15 @@ TEST(SaveFilesTest, FilesThatCannotBeReadAtStartAreNeverSavedOver) {
         WritePlayedFiles();
         c.prepare();
         const int code = RunInChild([&] {
+            // The sanitizers' type checks need a descriptor of their own the first time they meet a
+            // type: run the same start once while descriptors are free, in a data folder that is a
+            // file (its save files cannot be read either, and nothing is written there).
+            const std::string dataPath = Engine::Application::PersistentDataPath();
+            Engine::Application::SetPersistentDataPath(Settings::Path());
+            Settings::Init();
+            PlayerController::Init();
+            Engine::Application::SetPersistentDataPath(dataPath);
+            world.Log().Clear();
             if (!c.makeUnreadable()) return 90;
             Settings::Init();
             PlayerController::Init();

@@ -1,5 +1,8 @@
 #include "core/extensions/render_extensions.h"
 
+#include "core/extensions/sprite_atlas_extensions.h"
+#include "engine/render/sprite_atlas.h"
+
 namespace Vorlane {
 
 Engine::Color SpriteExtensions::SetAlpha(Engine::SpriteRenderer* renderer, float alpha) {
@@ -27,6 +30,12 @@ void SpriteExtensions::ReplaceTexture(Engine::SpriteRenderer* renderer,
     if (after.x != 0) scale.x *= before.x / after.x;
     if (after.y != 0) scale.y *= before.y / after.y;
     transform->SetLocalScale(scale);
+}
+
+void SpriteExtensions::SetSprite(Engine::SpriteRenderer* renderer, const Engine::SpriteAtlas& atlas,
+                                 const std::string& name) {
+    Extensions::SpriteAtlasExtensions::SetToCache(atlas, renderer->GetSprite());
+    renderer->SetSprite(Extensions::SpriteAtlasExtensions::Get(atlas, name));
 }
 
 std::shared_ptr<Engine::Mesh> MeshExtensions::CopyMesh(const Engine::Mesh& mesh) {

@@ -1,11 +1,16 @@
 #pragma once
 // Sprite renderer and mesh helpers.
 #include <memory>
+#include <string>
 
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+
+namespace Engine {
+class SpriteAtlas;
+}
 
 namespace Vorlane {
 
@@ -23,6 +28,10 @@ struct SpriteExtensions {
     // so that the picture keeps its size in the world; the z scale is kept.
     static void ReplaceTexture(Engine::SpriteRenderer* renderer,
                                const std::shared_ptr<Engine::Texture2D>& texture);
+    // Keeps the renderer's present sprite in the atlas's sprite cache under its own name, then shows
+    // the atlas's sprite of that name from the cache (nothing when the atlas has none of that name).
+    static void SetSprite(Engine::SpriteRenderer* renderer, const Engine::SpriteAtlas& atlas,
+                          const std::string& name);
 };
 
 struct MeshExtensions {

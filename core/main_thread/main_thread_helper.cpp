@@ -32,6 +32,8 @@ struct DispatcherState {
 
     std::atomic<std::thread::id> mainThreadId{};
     std::atomic<bool> closing{false};
+    // Main thread only: ApplicationQuit has been raised.
+    bool quitRaised = false;
 
     // Main thread only.
     Engine::Ref<MainThreadHelper> instance;
@@ -64,6 +66,7 @@ const bool ResetRegistered = [] {
         }
         d.mainThreadId.store(std::thread::id());
         d.closing.store(false);
+        d.quitRaised = false;
         d.instance.Reset();
         d.guiHook = 0;  // the frame loop's hooks are cleared by the same reset
         d.draining = nullptr;
@@ -238,6 +241,13 @@ void MainThreadHelper::OnApplicationPause(bool paused) {
     if (IsInstance()) ApplicationPauseStatusChanged.Invoke(paused);
 }
 
+void MainThreadHelper::OnApplicationQuit() {
+    auto& d = D();
+    if (!IsInstance() || d.quitRaised) return;
+    d.quitRaised = true;
+    ApplicationQuit.Invoke();
+}
+
 void MainThreadHelper::OnDestroy() {
     auto& d = D();
     {
@@ -250,6 +260,8 @@ void MainThreadHelper::OnDestroy() {
         Engine::FrameLoop::RemoveHook(Engine::FrameHook::Render, d.guiHook);
         d.guiHook = 0;
     }
+    if (d.quitRaised) return;
+    d.quitRaised = true;
     ApplicationQuit.Invoke();
 }
 

@@ -20,7 +20,7 @@ public:
     // Subscribing and unsubscribing are safe from any thread; the events are raised on the main thread.
     static AtomicEvent<bool> ApplicationFocusChanged;        // has focus
     static AtomicEvent<bool> ApplicationPauseStatusChanged;  // paused
-    static AtomicEvent<> ApplicationQuit;
+    static AtomicEvent<> ApplicationQuit;  // once: when the application quits, or its dispatcher goes
     static AtomicEvent<> ApplicationUpdate;
     static AtomicEvent<> ApplicationOnGui;
 
@@ -51,6 +51,9 @@ public:
     void OnUpdate() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnApplicationPause(bool paused) override;
+    // The engine's quit notice raises ApplicationQuit; a dispatcher destroyed later does not raise it
+    // again.
+    void OnApplicationQuit() override;
     void OnDestroy() override;
 
 private:

@@ -8,9 +8,10 @@
 //   class Customers : public Pool<Customers, CustomersItem, CustomersComponent, CustomerType> {};
 // and a start-up hook after the first scene load that calls Customers::Instance()->InitPool().
 // Its asset is "ObjectPool/Customers": {"Items": [{"Key": ..., "Count": 3, "Template": "..."}]}, the
-// key written as the enumeration's JSON form (its name when it has one, else its number).
+// key written by name or by number.
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -140,6 +141,8 @@ public:
     // Builds the maps, the root "[Name]" at (1000, 1000, 0) that survives scene loads, and the
     // pool's own empty scene of the same name.
     void InitPool() {
+        // Once only: a second root and scene would orphan the idle objects under the first.
+        if (_initialised) return;
         PooledObjects.clear();
         PrefabsToPool.clear();
         for (const TItem& item : Items) {
@@ -182,7 +185,9 @@ public:
         taken->GetTransform()->SetParent(nullptr, true);
         Engine::SceneManager::MoveGameObjectToScene(taken->GetGameObject(),
                                                     Engine::SceneManager::GetActiveScene());
+        Engine::Ref<Component> keep(taken);
         taken->Received();
+        if (!keep) return nullptr;  // a receive hook destroyed it
         return taken;
     }
 
@@ -230,18 +235,9 @@ public:
             const nlohmann::json& row = (*rows)[i];
             try {
                 TItem item;
-                const nlohmann::json& count = row.value("Count", nlohmann::json(0));
-                if (!count.is_number_unsigned() &&
-                    !(count.is_number_integer() && count.get<long long>() >= 0))
-                    throw std::invalid_argument("Count is not a count");
-                item.SetCount(count.get<std::uint32_t>());
+                item.SetCount(ReadCount(row.value("Count", nlohmann::json(0))));
                 item.SetTemplate(row.value("Template", std::string()));
-                const nlohmann::json& keyText = row.at("Key");
-                TKey key = keyText.get<TKey>();
-                // A name the enumeration does not have must not turn into its first value.
-                if (keyText.is_string() && nlohmann::json(key) != keyText)
-                    throw std::invalid_argument("unknown key " + keyText.dump());
-                item.SetKey(key);
+                item.SetKey(ReadKey(row.at("Key")));
                 Items.push_back(std::move(item));
             } catch (const std::exception& e) {
                 Engine::Log::Error(
@@ -288,6 +284,42 @@ protected:
     }
 
 private:
+    static std::uint32_t ReadCount(const nlohmann::json& count) {
+        constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+        const bool fits = count.is_number_unsigned()  ? count.get<std::uint64_t>() <= kMax
+                          : count.is_number_integer() ? count.get<std::int64_t>() >= 0 &&
+                                                            static_cast<std::uint64_t>(count.get<std::int64_t>()) <= kMax
+                                                      : false;
+        if (!fits) throw std::invalid_argument("Count " + count.dump() + " is not a count from 0 to 4294967295");
+        return static_cast<std::uint32_t>(count.get<std::uint64_t>());
+    }
+
+    // A key by name or by number (the shell's other records store enumerations as numbers). A name
+    // or a number the enumeration does not have must not turn into its first value.
+    static TKey ReadKey(const nlohmann::json& text) {
+        using Underlying = std::underlying_type_t<TKey>;
+        if (text.is_number_integer()) {
+            const bool inRange =
+                text.is_number_unsigned()
+                    ? text.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Underlying>::max())
+                    : text.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<Underlying>::min()) &&
+                          text.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<Underlying>::max());
+            if (!inRange) throw std::invalid_argument("unknown key " + text.dump());
+            const TKey key = static_cast<TKey>(text.get<Underlying>());
+            // An enumeration written by name knows its values; a plain one takes any number.
+            const nlohmann::json named = key;
+            if (!named.is_number() && named.get<TKey>() != key)
+                throw std::invalid_argument("unknown key " + text.dump());
+            return key;
+        }
+        if (text.is_string()) {
+            const TKey key = text.get<TKey>();
+            if (nlohmann::json(key) != text) throw std::invalid_argument("unknown key " + text.dump());
+            return key;
+        }
+        throw std::invalid_argument("Key " + text.dump() + " is neither a name nor a number");
+    }
+
     void RequireInitialised() const {
         if (!_initialised) throw PoolException("[" + _name + "] The pool is used before InitPool.");
     }
@@ -312,7 +344,9 @@ private:
         }
         object->GetTransform()->SetLocalPosition(Engine::Vector3(0, 0, 0));
         auto* pooled = object->template AddComponent<TPoolComponent>();
+        Engine::Ref<Component> keep(pooled);
         pooled->Create(key, true);
+        if (!keep) return nullptr;  // a creation hook destroyed it
         return pooled;
     }
 

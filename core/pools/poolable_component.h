@@ -22,26 +22,36 @@ public:
     virtual void OnReleased() {}
 
     // Used by the pool.
+    // Each hook may destroy the object; what follows it then does not run.
     void Create(TKey key, bool inPool) {
+        Engine::Ref<PoolableComponent> self(this);
         _inPool = inPool;
         _key = key;
         GetGameObject()->SetActive(!inPool);
+        if (!self) return;
         auto creatable = First<ICreatable>();
         if (creatable.first) creatable.second->OnCreated();
+        if (!self) return;
         _receivable = First<IReceivable>();
         _releasable = First<IReleasable>();
         OnPoolCreate();
     }
     void Received() {
+        Engine::Ref<PoolableComponent> self(this);
         _inPool = false;
         GetGameObject()->SetActive(true);
+        if (!self) return;
         if (_receivable.first) _receivable.second->OnReceived();
+        if (!self) return;
         OnReceived();
     }
     void Released() {
+        Engine::Ref<PoolableComponent> self(this);
         _inPool = true;
         if (_releasable.first) _releasable.second->OnReleased();
+        if (!self) return;
         GetGameObject()->SetActive(false);
+        if (!self) return;
         OnReleased();
     }
 

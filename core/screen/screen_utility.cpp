@@ -50,13 +50,20 @@ Engine::Rect ScreenUtility::SafeArea() {
 }
 
 Corners ScreenUtility::SafeAreaCorners() {
-    const Engine::Rect& area = S().safeArea;
-    const auto width = static_cast<float>(Engine::Screen::Width());
-    const auto height = static_cast<float>(Engine::Screen::Height());
+    return SafeAreaCorners(S().safeArea, Resolution());
+}
+
+Corners ScreenUtility::SafeAreaCorners(const Engine::Rect& area, Engine::Vector2Int screen) {
+    // A side of no size has no fractions: the whole of it (0 to 1) rather than NaN.
+    auto low = [](float start, float side) { return side > 0 ? start / side : 0.0f; };
+    auto high = [](float start, float size, float side) {
+        return side > 0 ? 1 - (side - size - start) / side : 1.0f;
+    };
+    const auto width = static_cast<float>(screen.x);
+    const auto height = static_cast<float>(screen.y);
     Corners corners;
-    corners.BottomLeft = {area.x / width, area.y / height, 0};
-    corners.UpperRight = {1 - (width - area.width - area.x) / width,
-                          1 - (height - area.height - area.y) / height, 0};
+    corners.BottomLeft = {low(area.x, width), low(area.y, height), 0};
+    corners.UpperRight = {high(area.x, area.width, width), high(area.y, area.height, height), 0};
     return corners;
 }
 

@@ -32,6 +32,8 @@ public:
     static Engine::Rect SafeArea();
     // The safe area as fractions of the current screen.
     static Corners SafeAreaCorners();
+    // A safe area as fractions of a screen of that size; a side of size 0 spans 0 to 1.
+    static Corners SafeAreaCorners(const Engine::Rect& safeArea, Engine::Vector2Int screen);
     // The platform's safe area now.
     static Engine::Rect GetSafeAreaRect();
 

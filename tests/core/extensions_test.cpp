@@ -9,9 +9,11 @@
 #include "core/extensions/camera_extensions.h"
 #include "core/extensions/list_extensions.h"
 #include "core/extensions/render_extensions.h"
+#include "core/extensions/sprite_atlas_extensions.h"
 #include "core/extensions/transform_extensions.h"
 #include "engine/core/random.h"
 #include "engine/platform/screen.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/testing/test_world.h"
 
 namespace {
@@ -346,6 +348,77 @@ TEST_F(SpriteExtensionsTest, ReplaceTextureKeepsTheSizeInTheWorldAndTheDepthScal
     Vector3 after = renderer->GetBounds().Size();
     EXPECT_NEAR(after.x, before.x, 1e-4);
     EXPECT_NEAR(after.y, before.y, 1e-4);
+}
+
+TEST_F(SpriteExtensionsTest, ReplaceTextureLeavesASideOfNoSizeAsItIs) {
+    SpriteExtensions::SetTexture(renderer, wide);
+    renderer->GetTransform()->SetLocalScale({0, 3, 7});  // no width in the world
+    SpriteExtensions::ReplaceTexture(renderer, square);
+    ExpectNear(renderer->GetTransform()->LocalScale(), {0, 0.75f, 7});
+}
+
+TEST_F(SpriteExtensionsTest, SetSpriteShowsTheAtlasSpriteAndCachesTheOneItReplaces) {
+    using Extensions::SpriteAtlasExtensions;
+    auto atlas = Engine::SpriteAtlas::Pack(
+        "Cutlery", {{"knife", Engine::Texture2D::Create(8, 4)}, {"fork", Engine::Texture2D::Create(4, 8)}});
+    ASSERT_NE(atlas, nullptr);
+    auto spoon = Engine::Sprite::Create(square);
+    spoon->SetName("spoon");
+    renderer->SetSprite(spoon);
+
+    SpriteExtensions::SetSprite(renderer, *atlas, "knife");
+    auto knife = renderer->GetSprite();
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(knife->Name(), "knife");
+    EXPECT_EQ(knife->GetTexture(), atlas->GetTexture());
+    EXPECT_EQ(SpriteAtlasExtensions::Get(*atlas, "spoon"), spoon) << "the replaced sprite is cached";
+
+    SpriteExtensions::SetSprite(renderer, *atlas, "fork");
+    EXPECT_EQ(renderer->GetSprite()->Name(), "fork");
+    SpriteExtensions::SetSprite(renderer, *atlas, "knife");
+    EXPECT_EQ(renderer->GetSprite(), knife) << "shown from the cache";
+
+    SpriteExtensions::SetSprite(renderer, *atlas, "ladle");
+    EXPECT_EQ(renderer->GetSprite(), nullptr) << "the atlas has no such sprite";
+}
+
+struct FakeAtlas {
+    std::uint64_t id = 42;
+    mutable int asked = 0;
+    std::shared_ptr<Engine::Sprite> known;
+    std::uint64_t InstanceId() const { return id; }
+    std::shared_ptr<Engine::Sprite> GetSprite(const std::string& name) const {
+        ++asked;
+        return name == "knife" ? known : nullptr;
+    }
+};
+
+TEST_F(ExtensionsTest, SpriteAtlasCacheAsksEachNameOnce) {
+    using Vorlane::Extensions::SpriteAtlasExtensions;
+    FakeAtlas atlas;
+    atlas.known = Engine::Sprite::Create(Engine::Texture2D::Create(4, 4));
+    atlas.known->SetName("knife");
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, ""), nullptr);
+    EXPECT_EQ(atlas.asked, 0);
+    EXPECT_TRUE(SpriteAtlasExtensions::Atlases().empty());
+
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "knife"), atlas.known);
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "knife"), atlas.known);
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "fork"), nullptr);
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "fork"), nullptr);
+    EXPECT_EQ(atlas.asked, 2);
+
+    auto spoon = Engine::Sprite::Create(Engine::Texture2D::Create(2, 2));
+    spoon->SetName("spoon");
+    SpriteAtlasExtensions::SetToCache(atlas, spoon);
+    SpriteAtlasExtensions::SetToCache(atlas, nullptr);
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "spoon"), spoon);
+    EXPECT_EQ(atlas.asked, 2);
+    // A name already cached keeps its sprite.
+    auto other = Engine::Sprite::Create(Engine::Texture2D::Create(2, 2));
+    other->SetName("spoon");
+    SpriteAtlasExtensions::SetToCache(atlas, other);
+    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "spoon"), spoon);
 }
 
 TEST_F(ExtensionsTest, CopyMeshKeepsTheSubMeshesAndIsIndependent) {

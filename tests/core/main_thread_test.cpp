@@ -213,6 +213,17 @@ TEST_F(MainThreadHelperTest, AfterTheDispatcherIsDestroyedThereIsNoneAndRunDoesN
         MainThreadHelper::StartCoroutineFromMainThread([]() -> Engine::Routine { co_return; }()).IsValid());
 }
 
+TEST_F(MainThreadHelperTest, QuittingRaisesTheQuitEventOnce) {
+    int quits = 0;
+    MainThreadHelper::ApplicationQuit += [&quits] { ++quits; };
+    world.RunFrame();  // the dispatcher has started
+    Engine::Application::NotifyQuit();
+    EXPECT_EQ(quits, 1);
+    Engine::DestroyImmediate(MainThreadHelper::Instance()->GetGameObject());
+    EXPECT_EQ(quits, 1) << "the teardown that follows the quit does not raise it again";
+    EXPECT_EQ(MainThreadHelper::Instance(), nullptr);
+}
+
 TEST_F(MainThreadHelperTest, FocusAndPauseNoticesAreForwarded) {
     std::vector<std::string> notices;
     MainThreadHelper::ApplicationFocusChanged +=

@@ -54,7 +54,10 @@ public:
     void OnReleased() override { Note("pool released"); }
 };
 
-class Fruits : public Pool<Fruits, FruitItem, FruitComponent, FruitKind> {};
+class Fruits : public Pool<Fruits, FruitItem, FruitComponent, FruitKind> {
+public:
+    const std::vector<FruitItem>& Rows() const { return Items; }
+};
 
 class PoolTest : public ::testing::Test {
 protected:
@@ -208,6 +211,112 @@ TEST_F(PoolTest, BadRowsAreSkippedWithAnError) {
     EXPECT_EQ(world.Log().Count("of the asset is skipped"), 3u);
     EXPECT_EQ(Fruits::Get<Fruit>(FruitKind::Apple), nullptr) << "an unknown name is not the first key";
     EXPECT_NE(Fruits::Get<Fruit>(FruitKind::Plum), nullptr);
+}
+
+TEST_F(PoolTest, KeysAreReadByNameOrNumberAndCountsMustFit) {
+    struct Case {
+        nlohmann::json key;
+        nlohmann::json count;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"Pear", 1, true},
+        {2, 1, true},  // Plum by number
+        {7, 1, false},
+        {-1, 1, false},
+        {1.0, 1, false},
+        {true, 1, false},
+        {nullptr, 1, false},
+        {nlohmann::json::array({1}), 1, false},
+        {"Fig", 4294967295ull, true},
+        {"Fig", 4294967296ull, false},
+        {"Fig", 1.5, false},
+    };
+    nlohmann::json rows = nlohmann::json::array();
+    for (const Case& c : cases) rows.push_back({{"Key", c.key}, {"Count", c.count}, {"Template", "Fruits/Pear"}});
+    Asset(rows);
+    Fruits* pool = Fruits::Instance();
+    pool->InitPool();
+    std::vector<FruitKind> keys;
+    for (const FruitItem& item : pool->Rows()) keys.push_back(item.Key());
+    EXPECT_EQ(keys, (std::vector<FruitKind>{FruitKind::Pear, FruitKind::Plum, FruitKind::Fig}));
+    EXPECT_EQ(pool->Rows().back().Count(), 4294967295u);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(world.Log().Count("Row " + std::to_string(i) + " of the asset is skipped"), cases[i].kept ? 0u : 1u)
+            << "row " << i;
+    EXPECT_EQ(Fruits::Get<Fruit>(FruitKind::Apple), nullptr) << "no refused row became the first key";
+}
+
+// Figures whose own hooks destroy them at once.
+class GoneOnReceive : public Engine::Behaviour, public IReceivable {
+public:
+    void OnReceived() override { Engine::DestroyImmediate(GetGameObject()); }
+};
+class GoneOnRelease : public Engine::Behaviour, public IReleasable {
+public:
+    void OnReleased() override { Engine::DestroyImmediate(GetGameObject()); }
+};
+class GoneOnEnable : public Engine::Behaviour {
+public:
+    void OnEnable() override {
+        if (armed) Engine::DestroyImmediate(GetGameObject());
+    }
+    static inline bool armed = false;
+};
+
+TEST_F(PoolTest, HooksThatDestroyTheirObjectLeaveThePoolSound) {
+    Engine::Resources::RegisterTemplate("Fruits/GoneOnReceive", [](Engine::Transform* parent) {
+        auto* go = GameObject::Create("Apple", parent);
+        go->AddComponent<GoneOnReceive>();  // the first receiver on the object is the one told
+        go->AddComponent<Fruit>();
+        return go;
+    });
+    Engine::Resources::RegisterTemplate("Fruits/GoneOnRelease", [](Engine::Transform* parent) {
+        auto* go = GameObject::Create("Pear", parent);
+        go->AddComponent<GoneOnRelease>();
+        go->AddComponent<Fruit>();
+        return go;
+    });
+    Engine::Resources::RegisterTemplate("Fruits/GoneOnEnable", [](Engine::Transform* parent) {
+        auto* go = GameObject::Create("Plum", parent);
+        go->AddComponent<Fruit>();
+        go->AddComponent<GoneOnEnable>();
+        return go;
+    });
+    Asset({{{"Key", "Apple"}, {"Template", "Fruits/GoneOnReceive"}},
+           {{"Key", "Pear"}, {"Template", "Fruits/GoneOnRelease"}},
+           {{"Key", "Plum"}, {"Template", "Fruits/GoneOnEnable"}}});
+    Fruits* pool = Fruits::Instance();
+    pool->InitPool();
+
+    EXPECT_EQ(Fruits::Get<Fruit>(FruitKind::Apple), nullptr);
+    Fruits::Release(Fruits::Get<Fruit>(FruitKind::Plum));
+    GoneOnEnable::armed = true;  // switched on again when it is taken
+    EXPECT_EQ(Fruits::Get<Fruit>(FruitKind::Plum), nullptr);
+    GoneOnEnable::armed = false;
+
+    Fruit* pear = Fruits::Get<Fruit>(FruitKind::Pear);
+    ASSERT_NE(pear, nullptr);
+    journal.clear();
+    Fruits::Release(pear);
+    EXPECT_EQ(journal, std::vector<std::string>{}) << "nothing runs on the destroyed object";
+    EXPECT_EQ(pool->IdleCount(FruitKind::Pear), 0u);
+    EXPECT_EQ(pool->Root()->ChildCount(), 0);
+}
+
+TEST_F(PoolTest, ASecondInitPoolDoesNothing) {
+    Fruits* pool = StandardPool();
+    Fruits::Release(Fruits::Get<Fruit>(FruitKind::Apple));
+    Engine::Transform* root = pool->Root();
+    const Engine::Scene shared = pool->SharedScene();
+    pool->InitPool();
+    EXPECT_EQ(pool->Root(), root);
+    EXPECT_EQ(pool->SharedScene(), shared);
+    EXPECT_EQ(pool->IdleCount(FruitKind::Apple), 1u);
+    std::size_t roots = 0;
+    for (Engine::Transform* t : Engine::FindObjectsOfType<Engine::Transform>(true))
+        if (t->GetGameObject()->Name() == "[Fruits]") ++roots;
+    EXPECT_EQ(roots, 1u);
 }
 
 TEST_F(PoolTest, TakingWithATypeTheObjectLacksGivesItBack) {

@@ -82,6 +82,24 @@ TEST_F(ScreenUtilityTest, SafeAreaCornersAreFractionsOfTheScreen) {
     EXPECT_NEAR(corners.UpperRight.y, 1.0f, 1e-5);
 }
 
+TEST(ScreenUtilityCornersTest, AScreenWithoutSizeGivesNoNaN) {
+    struct Case {
+        Vector2Int screen;
+        Vorlane::Corners expected;
+    };
+    const Rect area(0, 80, 1080, 2180);
+    for (const Case& c : {Case{{0, 0}, {{0, 0, 0}, {1, 1, 0}}},
+                          Case{{0, 2340}, {{0, 80.0f / 2340, 0}, {1, 1 - 80.0f / 2340, 0}}},
+                          Case{{1080, 0}, {{0, 0, 0}, {1, 1, 0}}}}) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        const Vorlane::Corners corners = ScreenUtility::SafeAreaCorners(area, c.screen);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(corners.BottomLeft[axis], c.expected.BottomLeft[axis], 1e-5) << axis;
+            EXPECT_NEAR(corners.UpperRight[axis], c.expected.UpperRight[axis], 1e-5) << axis;
+        }
+    }
+}
+
 TEST(ScreenUtilityStartTest, TheStartupHookStartsTheWatch) {
     Engine::Testing::TestWorld world;
     ScreenUtility::RegisterStartupHooks();

@@ -15,7 +15,6 @@
 #include "shell/widgets/animation_extensions.h"
 #include "shell/widgets/layer_extensions.h"
 #include "shell/widgets/player_panel.h"
-#include "shell/widgets/sprite_atlas_extensions.h"
 #include "shell/widgets/text_extensions.h"
 #include "ui/text/text.h"
 
@@ -119,45 +118,6 @@ TEST_F(WidgetsTest, LayerIsSetOnTheWholeHierarchy) {
     for (auto* go : {root, child, grandchild, sibling}) EXPECT_EQ(go->Layer(), 7) << go->Name();
     EXPECT_EQ(outside->Layer(), 0);
     EXPECT_NO_THROW(LayerExtensions::SetLayerRecursive(nullptr, 3));
-}
-
-struct FakeAtlas {
-    std::uint64_t id = 42;
-    mutable int asked = 0;
-    std::shared_ptr<Engine::Sprite> known;
-    std::uint64_t InstanceId() const { return id; }
-    std::shared_ptr<Engine::Sprite> GetSprite(const std::string& name) const {
-        ++asked;
-        return name == "knife" ? known : nullptr;
-    }
-};
-
-TEST_F(WidgetsTest, SpriteAtlasCacheAsksEachNameOnce) {
-    using Vorlane::Extensions::SpriteAtlasExtensions;
-    FakeAtlas atlas;
-    atlas.known = Engine::Sprite::Create(Engine::Texture2D::Create(4, 4));
-    atlas.known->SetName("knife");
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, ""), nullptr);
-    EXPECT_EQ(atlas.asked, 0);
-    EXPECT_TRUE(SpriteAtlasExtensions::Atlases().empty());
-
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "knife"), atlas.known);
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "knife"), atlas.known);
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "fork"), nullptr);
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "fork"), nullptr);
-    EXPECT_EQ(atlas.asked, 2);
-
-    auto spoon = Engine::Sprite::Create(Engine::Texture2D::Create(2, 2));
-    spoon->SetName("spoon");
-    SpriteAtlasExtensions::SetToCache(atlas, spoon);
-    SpriteAtlasExtensions::SetToCache(atlas, nullptr);
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "spoon"), spoon);
-    EXPECT_EQ(atlas.asked, 2);
-    // A name already cached keeps its sprite.
-    auto other = Engine::Sprite::Create(Engine::Texture2D::Create(2, 2));
-    other->SetName("spoon");
-    SpriteAtlasExtensions::SetToCache(atlas, other);
-    EXPECT_EQ(SpriteAtlasExtensions::Get(atlas, "spoon"), spoon);
 }
 
 class PlayerPanelTest : public WidgetsTest {

@@ -1,4 +1,4 @@
-#include "shell/widgets/sprite_atlas_extensions.h"
+#include "core/extensions/sprite_atlas_extensions.h"
 
 #include "engine/render/sprite.h"
 #include "engine/runtime/engine_reset.h"

@@ -1,5 +1,6 @@
 #include "ui/text/markup_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -162,6 +163,33 @@ std::shared_ptr<ColorData> MarkupParser::GetColor(const std::string& argument, c
     return made;
 }
 
+namespace {
+// The next position of one character in a text that is only read forward: each search starts where
+// the last one ended, so finding every "<"'s ">" costs one pass over the text.
+class NextOf {
+public:
+    explicit NextOf(char16_t c) : _c(c) {}
+    std::size_t From(std::u16string_view text, std::size_t from) {
+        if (!_searched || (_at != std::u16string_view::npos && _at < from)) {
+            _at = text.find(_c, from);
+            _searched = true;
+        }
+        return _at;
+    }
+
+private:
+    char16_t _c;
+    std::size_t _at = std::u16string_view::npos;
+    bool _searched = false;
+};
+
+// A size times the component's scale, unless that is not a finite size.
+void SetSize(TextInfo& r, float scale, float factor) {
+    const float size = scale * factor;
+    if (std::isfinite(size)) r.FontSize = size;
+}
+}  // namespace
+
 void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, const TextData& data,
                          MarkupResult& out) {
     out.Info.clear();
@@ -174,32 +202,50 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
     TextInfo r(options.Style, options.Scale, options.Quality);
     const Engine::Color ownColor = options.Color.ToColor();
 
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (options.AllowEmoji && EmojiHelper::IsEmoji(text, i)) {
-            const std::u16string sequence = EmojiHelper::GetFirstEmoji(text, i);
+    // The text is rewritten as it is scanned: what was examined goes to `parsed`, the rest is read
+    // from `source` at `p`. A tag's or an emoji's replacement (one character) is examined next, before
+    // the rest of the source; none of them can start a tag or an emoji.
+    const std::u16string_view source(text);
+    std::u16string parsed;
+    parsed.reserve(text.size());
+    std::size_t p = 0;
+    char16_t pending = 0;
+    bool hasPending = false;
+    NextOf nextClose(u'>'), nextEq(u'=');
+
+    while (hasPending || p < source.size()) {
+        const std::size_t i = parsed.size();
+        if (hasPending) {
+            hasPending = false;
+            parsed.push_back(pending);
+            StoreAt(info, i, r);
+            r.QuadData.reset();
+            continue;
+        }
+        if (options.AllowEmoji && EmojiHelper::IsEmoji(source, p)) {
+            const std::u16string sequence = EmojiHelper::GetFirstEmoji(source, p);
             ++out.CountEmojis;
             auto& image = Emojis()[sequence];
             if (!image) image = std::make_shared<EmojiTexture>(sequence, options.Quality);
-            text.erase(i, sequence.size());
-            out.OnlyOneEmoji = out.CountEmojis == 1 && text.empty();
+            p += std::max<std::size_t>(sequence.size(), 1);
+            out.OnlyOneEmoji = out.CountEmojis == 1 && parsed.empty() && p >= source.size();
             r.QuadData = std::make_shared<UI::QuadData>(options.EmojiData, image->Texture());
             QuadEmojis().emplace(sequence, r.QuadData);
             StoreAt(info, i, r);
-            text.insert(text.begin() + static_cast<std::ptrdiff_t>(i), Placeholder);
+            pending = Placeholder;
+            hasPending = true;
             continue;
         }
-        if (options.RichText && text[i] == u'<') {
-            const std::size_t close = text.find(u'>', i);
-            if (close != std::u16string::npos) {
-                const std::size_t eqAt = text.find(u'=', i);
-                const bool hasEq = eqAt != std::u16string::npos && eqAt < close;
-                const std::u16string_view whole(text);
-                const std::u16string_view name = whole.substr(i, (hasEq ? eqAt : close) - i + 1);
+        if (options.RichText && source[p] == u'<') {
+            const std::size_t close = nextClose.From(source, p);
+            if (close != std::u16string_view::npos) {
+                const std::size_t eqAt = nextEq.From(source, p);
+                const bool hasEq = eqAt != std::u16string_view::npos && eqAt < close;
+                const std::u16string_view name = source.substr(p, (hasEq ? eqAt : close) - p + 1);
                 const std::string argument =
-                    hasEq ? Utf16::ToUtf8(whole.substr(eqAt + 1, close - eqAt - 1)) : std::string();
+                    hasEq ? Utf16::ToUtf8(source.substr(eqAt + 1, close - eqAt - 1)) : std::string();
                 bool known = true;
-                std::u16string_view replacement;
+                char16_t replacement = 0;
                 if (Is(name, "<b>")) {
                     r.CharacterInfo.style = AddStyle(r.CharacterInfo.style, FontStyle::Bold, options.DynamicFont);
                 } else if (Is(name, "<i>")) {
@@ -213,9 +259,9 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                         r.CharacterInfo.style =
                             SubtractStyle(r.CharacterInfo.style, FontStyle::Italic, options.DynamicFont);
                 } else if (Is(name, "<br>")) {
-                    replacement = u"\n";
+                    replacement = u'\n';
                 } else if (Is(name, "<size=") || Is(name, "<s=")) {
-                    if (auto number = ParseNumber(argument)) r.FontSize = options.Scale * *number;
+                    if (auto number = ParseNumber(argument)) SetSize(r, options.Scale, *number);
                 } else if (Is(name, "</size>") || Is(name, "</s>")) {
                     r.FontSize = options.Scale;
                 } else if (Is(name, "<c=")) {
@@ -235,7 +281,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                 } else if (Is(name, "<p=") || Is(name, "<preset=")) {
                     for (const auto& preset : data.Presets) {
                         if (!preset || preset->Name != argument) continue;
-                        r.FontSize = options.Scale * preset->Scale;
+                        SetSize(r, options.Scale, preset->Scale);
                         if (preset->IsGradient) {
                             r.GradientData = preset->GradientData;
                             if (preset->GradientData && preset->GradientData->Animated) out.AnimateText = true;
@@ -257,7 +303,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                     for (const auto& quad : data.Quads) {
                         if (quad && quad->Name == argument) {
                             r.QuadData = quad;
-                            replacement = u"`";
+                            replacement = Placeholder;
                             break;
                         }
                     }
@@ -265,17 +311,21 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                     known = false;
                 }
                 if (known) {
-                    text.replace(i, close - i + 1, replacement);
+                    p = close + 1;
+                    if (replacement) {
+                        pending = replacement;
+                        hasPending = true;
+                    }
                     StoreAt(info, i, r);
                     continue;
                 }
             }
         }
+        parsed.push_back(source[p++]);
         StoreAt(info, i, r);
         r.QuadData.reset();
-        ++i;
     }
-    out.Text = std::move(text);
+    out.Text = std::move(parsed);
 }
 
 }  // namespace Vorlane::UI

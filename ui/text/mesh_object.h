@@ -1,5 +1,6 @@
 #pragma once
 // The child objects a text draws besides itself: shadow and outline copies, and inline images.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ private:
     Engine::Ref<Engine::MeshFilter> _meshFilter;
     Engine::Ref<Engine::MeshRenderer> _meshRenderer;
 };
+
+// 16-bit indices while every vertex fits them, 32-bit ones for more (a text of 16,384 characters or
+// more); set before the vertices, on a cleared mesh.
+void FitIndexFormat(Engine::Mesh& mesh, std::size_t vertexCount);
 
 // The scene object of one inline image.
 class Quad {

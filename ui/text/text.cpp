@@ -1,6 +1,7 @@
 #include "ui/text/text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/render/mesh.h"
@@ -103,26 +104,28 @@ void Text::SetEmojisData(const UI::EmojisData& data) {
     if (IsCreated()) Rebuild();
 }
 
+// Layout values that are not finite are refused, so the mesh never fills with NaN: the previous
+// value stays.
 void Text::SetScale(float scale) {
-    if (Engine::Mathf::Approximately(scale, _scale)) return;
+    if (!std::isfinite(scale) || Engine::Mathf::Approximately(scale, _scale)) return;
     _scale = std::max(scale, 0.0001f);
     if (IsCreated()) RebuildMeshOnly();
 }
 
 void Text::SetLineSpacing(float spacing) {
-    if (Engine::Mathf::Approximately(spacing, _lineSpacing)) return;
+    if (!std::isfinite(spacing) || Engine::Mathf::Approximately(spacing, _lineSpacing)) return;
     _lineSpacing = std::max(spacing, 0.0f);
     if (IsCreated()) RebuildMeshOnly();
 }
 
 void Text::SetCharacterSpacing(float spacing) {
-    if (Engine::Mathf::Approximately(spacing, _characterSpacing)) return;
+    if (!std::isfinite(spacing) || Engine::Mathf::Approximately(spacing, _characterSpacing)) return;
     _characterSpacing = spacing;
     if (IsCreated()) RebuildMeshOnly();
 }
 
 void Text::SetBoundary(Engine::Vector2 boundary) {
-    if (boundary == _boundary) return;
+    if (!std::isfinite(boundary.x) || !std::isfinite(boundary.y) || boundary == _boundary) return;
     _boundary = {std::max(boundary.x, 0.0001f), std::max(boundary.y, 0.0001f)};
     if (IsCreated()) RebuildMeshOnly();
 }

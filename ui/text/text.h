@@ -157,6 +157,8 @@ public:
     const std::vector<TextInfo>& Info() const { return _info; }
     const std::vector<int>& LineBreakIndices() const { return _lineBreaks; }
     float MaxTopPoint() const { return _maxTopPoint; }
+    // How many times the last wrapping shrank the text and started over (at most 16).
+    int ShrinkPasses() const { return _shrinkPasses; }
     float MinBottomPoint() const { return _minBottomPoint; }
     const std::shared_ptr<Engine::Mesh>& TextMesh() const { return _textMesh; }
     const std::shared_ptr<Engine::Mesh>& ShadowMesh() const { return _shadowMesh; }
@@ -256,6 +258,7 @@ private:
     // Run-time.
     bool _isVisible = true;
     float _factorSize = 1;
+    int _shrinkPasses = 0;
     std::u16string _parsedText;
     std::u16string _hyphenedText;
     std::vector<TextInfo> _info;

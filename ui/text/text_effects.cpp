@@ -39,6 +39,10 @@ MeshObject::MeshObject(Engine::GameObject* parent, std::shared_ptr<Engine::Mater
 Engine::MeshFilter* MeshObject::MeshFilter() const { return _meshFilter.Get(); }
 Engine::MeshRenderer* MeshObject::MeshRenderer() const { return _meshRenderer.Get(); }
 
+void FitIndexFormat(Engine::Mesh& mesh, std::size_t vertexCount) {
+    mesh.SetIndexFormat(vertexCount >= 65536 ? Engine::IndexFormat::UInt32 : Engine::IndexFormat::UInt16);
+}
+
 void MeshObject::Destroy() {
     if (auto* go = _sceneObject.Get()) Engine::DestroyImmediate(go);
     _sceneObject.Reset();
@@ -101,6 +105,7 @@ void Text::RebuildEffects() {
             _shadowMesh->MarkDynamic();
         }
         _shadowMesh->Clear();
+        FitIndexFormat(*_shadowMesh, shadowVerts.size());
         _shadowMesh->SetVertices(std::move(shadowVerts));
         _shadowMesh->SetTriangles(std::move(shadowTris), 0);
         _shadowMesh->SetUv(std::move(shadowUv));
@@ -117,6 +122,7 @@ void Text::RebuildEffects() {
             _outlineMesh->MarkDynamic();
         }
         _outlineMesh->Clear();
+        FitIndexFormat(*_outlineMesh, outlineVerts.size());
         _outlineMesh->SetVertices(std::move(outlineVerts));
         _outlineMesh->SetTriangles(std::move(outlineTris), 0);
         _outlineMesh->SetUv(std::move(outlineUv));

@@ -48,6 +48,7 @@ float Text::FontAscent() const { return Metrics().ascent; }
 float Text::FontDescent() const { return Metrics().descent; }
 
 void Text::RebuildTextInfo() {
+    _shrinkPasses = 0;
     UpdateLines();
     if (_lineBreaking) LineBreaks();
     HorizontalScale();
@@ -192,12 +193,82 @@ void Text::LineBreaks() {
     float s = 0;
     std::size_t i = 0;
     std::size_t lineStart = 0;
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // The last space of the line being measured, its first character excepted.
+    std::size_t lastSpace = none;
     int passes = 0;
     auto finishLine = [&] {
         haveWidths = true;
         widest = std::max(widest, s);
         s = 0;
     };
+
+    // The height of the working text after each finished line. Measuring the whole text each time
+    // costs its length per line; without images, and while a line's top always lies below the one
+    // before (the usual case), the height only needs the first and the last line that hold text,
+    // with the baselines worked out once per pass. Otherwise the whole text is measured.
+    const std::size_t n = w.size();
+    std::vector<std::size_t> originalEnd;  // each line's feed, or the last character
+    for (std::size_t k = 0; k < n; ++k)
+        if (w[k] == u'\n' || k + 1 == n) originalEnd.push_back(k);
+    const std::size_t originalLines = originalEnd.size();
+    auto originalText = [&](std::size_t o) {
+        const std::size_t first = o == 0 ? 0 : originalEnd[o - 1] + 1;
+        return originalEnd[o] + (w[originalEnd[o]] == u'\n' ? 0 : 1) > first;
+    };
+    std::vector<std::size_t> nextText(originalLines + 1, none);  // first text line at or after o
+    std::size_t lastText = none;
+    for (std::size_t o = originalLines; o-- > 0;) {
+        nextText[o] = originalText(o) ? o : nextText[o + 1];
+        if (lastText == none && originalText(o)) lastText = o;
+    }
+    std::vector<float> tops, bottoms;  // a text line's top and bottom by its index in the working text
+    bool fast = false;
+    std::size_t line = 0;      // index of the line being measured in the working text
+    std::size_t original = 0;  // the original line it lies in
+    std::size_t firstDone = none, lastDone = none;  // text lines among the finished ones
+    auto startPass = [&](float g) {
+        line = original = 0;
+        firstDone = lastDone = none;
+        fast = _imageCount == 0;
+        if (!fast) return;
+        const float asc = FontAscent();
+        const float desc = FontDescent();
+        tops.resize(n + 1);
+        bottoms.resize(n + 1);
+        float y = 0;
+        for (std::size_t k = 0; k <= n; ++k) {
+            const float m = GetMaxFontSizeInLines(static_cast<int>(k));
+            tops[k] = y + asc * g * m;
+            bottoms[k] = y - desc * g * m;
+            if (k > 0 && !(tops[k] < tops[k - 1])) fast = false;
+            y = CalculateCharacterPosition(y, static_cast<int>(k), g);
+        }
+    };
+    // The line [lineStart, end] has just been finished by a feed at `end` (an original one, or a
+    // space made one when `broken`); lineStart is not moved yet.
+    auto heightAfterLine = [&](std::size_t end, bool broken) {
+        if (!fast) return GetTextHeight(w, _factorSize);
+        if (end > lineStart) {
+            if (firstDone == none) firstDone = line;
+            lastDone = line;
+        }
+        ++line;
+        if (!broken) ++original;
+        const std::size_t start = end + 1;
+        const bool current = start < n && original < originalLines;
+        const bool currentText =
+            current && originalEnd[original] + (w[originalEnd[original]] == u'\n' ? 0 : 1) > start;
+        const std::size_t shift = line - original;
+        const std::size_t laterText = current ? nextText[original + 1] : none;
+        std::size_t first = firstDone;
+        if (first == none) first = currentText ? line : laterText != none ? laterText + shift : none;
+        std::size_t last = current && lastText != none && lastText > original ? lastText + shift : none;
+        if (last == none) last = currentText ? line : lastDone;
+        if (first == none) return 0.0f;
+        return std::max(0.0f, tops[first]) - bottoms[last];
+    };
+    startPass(_factorSize);
 
     while (i < w.size()) {
         if (h > by) {
@@ -218,34 +289,32 @@ void Text::LineBreaks() {
             s = 0;
             i = 0;
             lineStart = 0;
+            lastSpace = none;
             ++passes;
+            startPass(_factorSize);
             continue;
         }
         if (w[i] == u'\n') {
-            h = GetTextHeight(w, _factorSize);
+            h = heightAfterLine(i, false);
             finishLine();
             lineStart = i + 1;
+            lastSpace = none;
         } else if (i < _info.size()) {
             s += Advance(_info[i], _characterSpacing, _quality, false, false) * _factorSize;
         }
+        if (w[i] == u' ' && i > lineStart) lastSpace = i;
         if (s > bx && i >= 1) {
             // Only the line being measured is searched: its first character is never tried, and an
             // earlier line is never broken again.
-            std::size_t j = i;
-            bool found = false;
-            for (; j > lineStart && j >= 1; --j) {
-                if (w[j] == u' ') {
-                    found = true;
-                    break;
-                }
-            }
-            if (found) {
+            if (lastSpace != none) {
+                const std::size_t j = lastSpace;
                 w[j] = u'\n';
                 breaks.push_back(j);
-                h = GetTextHeight(w, _factorSize);
+                h = heightAfterLine(j, true);
                 finishLine();
                 i = j + 1;
                 lineStart = i;
+                lastSpace = none;
             } else {
                 ++i;
             }
@@ -254,6 +323,7 @@ void Text::LineBreaks() {
         ++i;
     }
 
+    _shrinkPasses = passes;
     if (breaks.empty()) return;  // nothing moved: the lines stand
     _hyphenedText = std::move(w);
     for (std::size_t j : breaks) {
@@ -318,15 +388,9 @@ void Text::RedefinePositionCharacters() {
             pen.x += Advance(r, _characterSpacing, GetFontSize(r), false, false);
         }
     }
-    // First occurrences kept, in order (a run of feeds at the start repeats index 0).
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < _lineBreaks.size(); ++i) {
-        const int b = _lineBreaks[i];
-        if (std::find(_lineBreaks.begin(), _lineBreaks.begin() + static_cast<std::ptrdiff_t>(kept), b) ==
-            _lineBreaks.begin() + static_cast<std::ptrdiff_t>(kept))
-            _lineBreaks[kept++] = b;
-    }
-    _lineBreaks.resize(kept);
+    // First occurrences kept, in order. The indices never decrease (only a run of feeds at the start
+    // repeats index 0), so a repeat always follows its first occurrence.
+    _lineBreaks.erase(std::unique(_lineBreaks.begin(), _lineBreaks.end()), _lineBreaks.end());
 }
 
 void Text::ApplyOffsetDataToTextInfo() {
@@ -387,6 +451,7 @@ void Text::SetMesh(bool regenerate, bool recolor) {
         _endCol.assign(_endUv.size(), Engine::Color32());
         UpdateColors(!regenerated);
     }
+    FitIndexFormat(*_textMesh, _endVerts.size());
     _textMesh->SetVertices(_endVerts);
     _textMesh->SetColors32(_endCol);
     _textMesh->SetUv(_endUv);

@@ -13,7 +13,7 @@ struct BoxState {
     Engine::Event<BaseMessageBox*> openStart, openComplete, closeStart, closeComplete;
     TypePathTable typePath;
     std::map<std::type_index, Engine::Ref<BaseMessageBox>> boxes;
-    ViewsQueue<MessageBoxRequest> queue;
+    ViewsQueue<BaseMessageBox::Container> queue;
     Engine::Ref<BaseMessageBox> opened;
     std::optional<ViewType> active;
 };
@@ -74,7 +74,7 @@ void BaseMessageBox::Open(const ViewType& type, ViewParamPtr viewParam) {
     auto& s = S();
     if (s.active || s.queue.Count() > 0) {
         ViewType previous = s.queue.Count() > 0 ? s.queue.PeekLast().Type : *s.active;
-        s.queue.Enqueue({type, previous, viewParam});
+        s.queue.Enqueue(Container(type, previous, viewParam));
     } else {
         MessageBoxFlow::TakeUp(type, ViewType(), viewParam);
     }
@@ -108,8 +108,8 @@ void MessageBoxFlow::Decide(const ViewType& type, const ViewType& previous, View
 void MessageBoxFlow::TakeUpHead() {
     auto& s = S();
     if (s.queue.Count() == 0) return;
-    MessageBoxRequest next = s.queue.Dequeue();
-    TakeUp(next.Type, next.PrevType, next.Param);
+    BaseMessageBox::Container next = s.queue.Dequeue();
+    TakeUp(next.Type, next.PrevType, next.ViewParam);
 }
 
 Engine::Routine MessageBoxFlow::LoadThenOpen(ViewType type, ViewType previous, ViewParamPtr bag) {

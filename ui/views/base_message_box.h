@@ -20,17 +20,21 @@ public:
     virtual ~ISingleMessageBox() = default;
 };
 
-struct MessageBoxRequest {
-    ViewType Type;
-    ViewType PrevType;  // fixed when the request is queued
-    ViewParamPtr Param;
-    friend bool operator==(const MessageBoxRequest& a, const MessageBoxRequest& b) {
-        return a.Type == b.Type && a.PrevType == b.PrevType && a.Param == b.Param;
-    }
-};
-
 class BaseMessageBox : public View {
 public:
+    // One waiting request: the box, the box before it (fixed when the request is queued) and the bag.
+    struct Container {
+        ViewType Type;
+        ViewType PrevType;
+        ViewParamPtr ViewParam;
+        Container() = default;
+        Container(ViewType type, ViewType prevType, ViewParamPtr viewParam)
+            : Type(std::move(type)), PrevType(std::move(prevType)), ViewParam(std::move(viewParam)) {}
+        friend bool operator==(const Container& a, const Container& b) {
+            return a.Type == b.Type && a.PrevType == b.PrevType && a.ViewParam == b.ViewParam;
+        }
+    };
+
     ViewType BaseType() const override { return ViewType::Of<BaseMessageBox>(); }
     void StartOpenAnimation(View* previousView, ViewParamPtr param) override;
     void CompleteAnimationOpen() override;

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/material.h"
@@ -320,6 +322,69 @@ TEST_F(TextComponent, AnAtlasRebuildRefreshesTheGlyphs) {
     ASSERT_TRUE(font->GetCharacterInfo(U'A', a, 10));
     EXPECT_EQ(text->TextMesh()->Uv()[0], a.uvTopLeft);
     EXPECT_EQ(text->Info()[0].CharacterInfo.uvTopLeft, a.uvTopLeft);
+}
+
+TEST_F(TextComponent, NonFiniteLayoutValuesAndSizesAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto finiteMesh = [](const Text* text) {
+        for (const Engine::Vector3& v : text->TextMesh()->Vertices())
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+        return !text->TextMesh()->Vertices().empty();
+    };
+    Text* text = MakeRich("AB");
+    text->SetScale(4);
+    text->SetBoundary({8, 8});
+    text->SetLineSpacing(1.5f);
+    text->SetCharacterSpacing(1);
+    for (float bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        text->SetScale(bad);
+        text->SetLineSpacing(bad);
+        text->SetCharacterSpacing(bad);
+        text->SetBoundary({bad, 1});
+        text->SetBoundary({1, bad});
+        EXPECT_EQ(text->Scale(), 4);
+        EXPECT_EQ(text->LineSpacing(), 1.5f);
+        EXPECT_EQ(text->CharacterSpacing(), 1);
+        EXPECT_EQ(text->Boundary(), Engine::Vector2(8, 8));
+        EXPECT_TRUE(finiteMesh(text));
+    }
+    // A size tag or a preset scale whose size overflows leaves the size as it was.
+    auto huge = std::make_shared<TextPreset>();
+    huge->Name = "huge";
+    huge->Scale = 3e38f;
+    TextData::Instance().Presets.push_back(huge);
+    for (const char* value : {"A<size=1e38>B", "A<s=-3e38>B", "A<p=huge>B"}) {
+        SCOPED_TRACE(value);
+        text->SetValue(value);
+        ASSERT_EQ(text->Info().size(), 2u);
+        EXPECT_EQ(text->Info()[1].FontSize, text->Info()[0].FontSize);
+        EXPECT_TRUE(finiteMesh(text));
+    }
+    // A size that is huge but finite is kept, and the text shrinks to nothing without NaN.
+    text->SetValue("AAAA<size=5e37>BBBB");
+    EXPECT_FLOAT_EQ(text->Info()[4].FontSize, 2e38f);
+    EXPECT_TRUE(finiteMesh(text));
+}
+
+TEST_F(TextComponent, ALookupThatMakesTheFontRebuildItsAtlasReadsEveryGlyphAgain) {
+    // The atlas is full of other glyphs: asking for A and B rebuilds it, which moves every glyph while
+    // the lookup runs. The lookup then reads all of them again.
+    font->SetCapacity(4);
+    font->RequestCharacters(U"WXYZ", 10);
+    const int rebuilds = font->RebuildCount();
+    Text* text = Make("AB");
+    EXPECT_GT(font->RebuildCount(), rebuilds);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Engine::GlyphInfo glyph;
+        ASSERT_TRUE(font->GetCharacterInfo(i == 0 ? U'A' : U'B', glyph, 10));
+        EXPECT_TRUE(text->Info()[i].HasGlyph());
+        EXPECT_EQ(text->Info()[i].CharacterInfo.uvTopLeft, glyph.uvTopLeft);
+        EXPECT_EQ(text->TextMesh()->Uv()[4 * i], glyph.uvTopLeft);
+    }
+    EXPECT_EQ(text->TextMesh()->Triangles().size(), 12u);
 }
 
 TEST(TextDejaVu, AParagraphLaysOutWithoutOverlap) {

@@ -222,3 +222,42 @@ TEST_F(TextLayout, ShrinkingWhileWrappingEnds) {
     EXPECT_GT(text->FactorSize(), 0);
     EXPECT_LE(text->TextSize().y, 0.05f + 1e-4f);
 }
+
+TEST_F(TextLayout, SixteenThousandCharactersAndMoreUseThirtyTwoBitIndices) {
+    // Four vertices a character: from 16,384 characters on, 16-bit indices no longer reach them.
+    for (const auto& [count, format] :
+         {std::pair{16383, Engine::IndexFormat::UInt16}, std::pair{16384, Engine::IndexFormat::UInt32},
+          std::pair{16400, Engine::IndexFormat::UInt32}}) {
+        SCOPED_TRACE(count);
+        TextSettings s = Settings(std::string(static_cast<std::size_t>(count), 'A'));
+        s.shadow = true;
+        Text* text = Make(s);
+        EXPECT_EQ(text->TextMesh()->IndexFormat(), format);
+        EXPECT_EQ(text->TextMesh()->Vertices().size(), 4u * count);
+        EXPECT_EQ(text->TextMesh()->Triangles().size(), 6u * count);
+        ASSERT_TRUE(text->ShadowMesh());
+        EXPECT_EQ(text->ShadowMesh()->IndexFormat(), format);
+        EXPECT_EQ(text->ShadowMesh()->Vertices().size(), 4u * count);
+        EXPECT_EQ(text->ShadowMesh()->Triangles().size(), 6u * count);
+        Engine::DestroyImmediate(text->GetGameObject());
+    }
+}
+
+TEST_F(TextLayout, AWrapThatKeepsShrinkingStartsOverUpToSixteenTimes) {
+    // Tightly spaced short words in a low box: every pass finds the text still too tall at a slightly
+    // smaller factor, and it takes all sixteen passes the wrapping may make.
+    std::string value;
+    for (int w = 0; w < 45; ++w) value += std::string(static_cast<std::size_t>(1 + w % 7), 'A') + " ";
+    TextSettings s = Settings(value);
+    s.lineBreaking = true;
+    s.lineSpacing = 0.2f;
+    s.boundary = {1.0f, 0.425f};
+    Text* text = Make(s);
+    EXPECT_EQ(text->ShrinkPasses(), 16);
+    EXPECT_GT(text->FactorSize(), 0);
+    EXPECT_GT(text->LineBreakIndices().size(), 2u);
+    // A text that fits at once never starts over.
+    text->SetBoundary({10, 10});
+    text->SetValue("AA BB");
+    EXPECT_EQ(text->ShrinkPasses(), 0);
+}

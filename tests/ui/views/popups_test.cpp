@@ -114,6 +114,63 @@ TEST(Popups, AFailedTemplateLoadDoesNotHoldBackTheNextPopup) {
     EXPECT_TRUE(BasePopup::IsOpen<PopupB>());
 }
 
+TEST(MessageBoxes, ABoxWhoseTemplateFailsToLoadDoesNotHoldBackTheNextOne) {
+    ViewWorld w;
+    w.LoadEverything();
+    struct Broken : BaseMessageBox {};
+    BaseMessageBox::TypePath().Set<Broken>("UI/MessageBox/Missing");
+    BaseMessageBox::Open<Broken>();
+    BaseMessageBox::Open<BoxA>();  // waits behind the loading one
+    EXPECT_TRUE(BaseMessageBox::IsCloseValid());
+    w.Frames(4);
+    EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Error, "Can't load MessageBox - "));
+    EXPECT_EQ(BaseMessageBox::Top(), BaseMessageBox::Get<BoxA>());
+    BaseMessageBox::CloseLast();
+    EXPECT_FALSE(BaseMessageBox::IsCloseValid());
+}
+
+TEST(Popups, CloseAllWhileTheShownViewIsClosingRunsOnceThatClosingEnds) {
+    // For a popup and for a message box: a request waiting behind the closing one is dropped, and the
+    // action runs once, after the closing's own steps.
+    for (bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup" : "message box");
+        ViewWorld w;
+        w.LoadEverything();
+        View* shown = popup ? static_cast<View*>(BasePopup::Get<PopupA>()) : BaseMessageBox::Get<BoxA>();
+        auto finishClose = [&] {
+            popup ? BasePopup::Get<PopupA>()->FinishClose() : BaseMessageBox::Get<BoxA>()->FinishClose();
+        };
+        popup ? (void)(BasePopup::Get<PopupA>()->deferred = true) : (void)(BaseMessageBox::Get<BoxA>()->deferred = true);
+        if (popup) {
+            BasePopup::Open<PopupA>();
+            BasePopup::Get<PopupA>()->FinishOpen();
+            BasePopup::CloseLast();
+            BasePopup::Open<PopupB>();  // waits in the chain
+        } else {
+            BaseMessageBox::Open<BoxA>();
+            BaseMessageBox::Get<BoxA>()->FinishOpen();
+            BaseMessageBox::CloseLast();
+            BaseMessageBox::Open<BoxB>();  // waits in the queue
+        }
+        ASSERT_EQ(shown->GetViewState(), ViewState::Closing);
+        Strings done;
+        auto complete = [&] { done.push_back(std::string("complete@") + (shown->GetViewState() == ViewState::Closed ? "Closed" : "?")); };
+        if (popup) {
+            BasePopup::AllClosed().Subscribe([&] { done.push_back("AllClosed"); });
+            BasePopup::CloseAll(complete);
+        } else {
+            BaseMessageBox::CloseAll(complete);
+        }
+        EXPECT_TRUE(done.empty());
+        finishClose();
+        EXPECT_EQ(done, popup ? (Strings{"complete@Closed", "AllClosed"}) : (Strings{"complete@Closed"}));
+        EXPECT_EQ(popup ? static_cast<View*>(BasePopup::Top()) : BaseMessageBox::Top(), nullptr);
+        EXPECT_TRUE(popup ? BasePopup::IsStackEmpty() : !BaseMessageBox::IsCloseValid());
+        w.Frames(2);
+        EXPECT_EQ(done.size(), popup ? 2u : 1u);
+    }
+}
+
 TEST(MessageBoxes, QueueShowsThemOneAfterAnotherWithThePreviousView) {
     ViewWorld w;
     w.LoadEverything();
@@ -212,6 +269,41 @@ TEST(BackKey, BackFromAViewClosesTheTopOfItsKindOnlyWhenItsLayerIsActive) {
     BackManager::Back(BasePopup::Get<PopupA>());
     BackManager::Back(BasePage::GetPage<PageA>());
     EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+}
+
+TEST(BackKey, TheKeyActsOnItsReleaseAndIgnoresTheLockWhileBackHonoursIt) {
+    ViewWorld w;
+    w.LoadEverything();
+    BasePage::Open<MainPage>();
+    BasePage::Open<PageA>();
+    BasePopup::Open<PopupA>();
+    Trace().clear();
+    Engine::Input::Script().BackKey(true);
+    w.Frames(3);  // held down: nothing yet
+    EXPECT_EQ(Trace(), Strings{});
+    Engine::Input::Script().BackKey(false);
+    w.Frames(1);
+    ASSERT_FALSE(Trace().empty());
+    EXPECT_EQ(Trace().front(), "PopupA.back");
+    EXPECT_FALSE(BasePopup::IsOpen<PopupA>());
+
+    BackManager::SetIsLocked(true);
+    BasePopup::Open<PopupA>();
+    BackManager::Back(BasePopup::Get<PopupA>());
+    EXPECT_TRUE(BasePopup::IsOpen<PopupA>());  // locked
+    BaseMessageBox::Open<BoxA>();
+    BackManager::Back(BaseMessageBox::Get<BoxA>());
+    EXPECT_FALSE(BaseMessageBox::IsCloseValid());  // a box closes through the lock
+    BasePopup::CloseLast();
+    BackManager::Back(BasePage::GetPage<PageA>());
+    EXPECT_TRUE(BasePage::IsOpened<PageA>());  // locked
+    // The key itself does not consult the lock.
+    Engine::Input::Script().BackKey(true);
+    w.Frames(1);
+    Engine::Input::Script().BackKey(false);
+    w.Frames(1);
+    EXPECT_TRUE(BasePage::IsOpened<IMainPage>());
+    BackManager::SetIsLocked(false);
 }
 
 #include "../ui_cameras.h"

@@ -267,9 +267,17 @@ void NullBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& 
     record.frame = Time::FrameCount();
     record.depth = view.depth;
     record.toTexture = view.target != nullptr;
-    for (auto& d : draws)
-        record.draws.push_back({d.renderer->GetGameObject()->Name(), d.material ? d.material->Name() : "",
-                                d.subMesh, d.renderer->SortingOrder()});
+    static const int fillId = Shader::PropertyId("_Value");
+    for (auto& d : draws) {
+        DrawRecord draw;
+        draw.object = d.renderer->GetGameObject()->Name();
+        draw.material = d.material ? d.material->Name() : "";
+        draw.subMesh = d.subMesh;
+        draw.sortingOrder = d.renderer->SortingOrder();
+        if (d.material && d.material->ShaderName() == ShaderName::RadialFill)
+            draw.fill = d.material->GetFloat(fillId);
+        record.draws.push_back(std::move(draw));
+    }
     _views.push_back(std::move(record));
     if (_views.size() > 64) _views.erase(_views.begin());
     // A target drawn into holds the view's clear colour: nothing is drawn on top of it.

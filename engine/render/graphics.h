@@ -5,6 +5,7 @@
 // asked to draw, and its render targets read back blank.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct DrawRecord {
     std::string material;
     int subMesh = 0;
     int sortingOrder = 0;
+    // The share shown ("_Value") of a radial fill draw.
+    std::optional<float> fill;
 };
 
 struct ViewRecord {

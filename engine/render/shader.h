@@ -41,6 +41,9 @@ inline constexpr const char* Text = "Engine/Text";
 inline constexpr const char* Particle = "Engine/Particle";
 inline constexpr const char* Line = "Engine/Line";
 inline constexpr const char* Canvas = "Engine/Canvas";
+// A sprite shown over a share of a turn: "_Value" (0..1) clockwise from "_StartAngle" (degrees,
+// counter-clockwise from the right).
+inline constexpr const char* RadialFill = "Engine/RadialFill";
 }  // namespace ShaderName
 
 }  // namespace Engine

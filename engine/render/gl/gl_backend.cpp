@@ -75,6 +75,10 @@ struct Look {
     bool transparent = false;
     bool depthWrite = true;
     bool cull = false;
+    // The radial fill's share, start angle and the texture rectangle it turns about.
+    float fill = 1;
+    float startAngle = 0;
+    Vector4 fillRect{0, 0, 1, 1};
 };
 
 GLenum ModeOf(MeshTopology topology) {
@@ -267,6 +271,12 @@ struct GLBackend::State {
                 look.program = GLProgramKind::Text;
             } else if (shader == LitShaderName) {
                 look.program = GLProgramKind::Lit;
+            } else if (shader == ShaderName::RadialFill) {
+                static const int fillId = Shader::PropertyId("_Value");
+                static const int startAngleId = Shader::PropertyId("_StartAngle");
+                look.program = GLProgramKind::RadialFill;
+                look.fill = material->GetFloat(fillId);
+                look.startAngle = material->GetFloat(startAngleId);
             } else if (!plain && !cutOut) {
                 // Shaders of the game's own materials: their texture times their vertex colours, by alpha.
                 if (warnedShaders.insert(shader).second)
@@ -363,6 +373,12 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glUniform1f(program.Uniform("uUseTexture"), texture ? 1.0f : 0.0f);
+        if (look.program == GLProgramKind::RadialFill) {
+            glUniform4f(program.Uniform("uFillRect"), look.fillRect.x, look.fillRect.y, look.fillRect.z,
+                        look.fillRect.w);
+            glUniform1f(program.Uniform("uFill"), look.fill);
+            glUniform1f(program.Uniform("uStartAngle"), look.startAngle);
+        }
         if (look.program == GLProgramKind::Lit) {
             glUniform3f(program.Uniform("uLightDirection"), LightDirection.x, LightDirection.y,
                         LightDirection.z);
@@ -443,6 +459,12 @@ void GLBackend::DrawView(const RenderView& view, const std::vector<DrawItem>& dr
             look.depthWrite = false;
             look.textureTransform = Vector4(1, 1, 0, 0);
             look.vertexColors = true;
+            if (const auto& image = sprite->GetTexture();
+                image && image->Width() > 0 && image->Height() > 0) {
+                Rect r = sprite->GetRect();
+                float w = static_cast<float>(image->Width()), h = static_cast<float>(image->Height());
+                look.fillRect = Vector4(r.XMin() / w, r.YMin() / h, r.XMax() / w, r.YMax() / h);
+            }
             Color32 tint = Color32::From(spriteRenderer->GetColor());
             std::vector<GLVertex> vertices;
             vertices.reserve(g.vertices.size());

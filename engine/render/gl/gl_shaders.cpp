@@ -78,6 +78,28 @@ void main() {
 }
 )";
 
+// A sprite cut to a share of a turn about its centre, clockwise from the start angle.
+const char* RadialFillFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uUseTexture;
+uniform float uUseVertexColor;
+uniform vec4 uFillRect;     // the sprite's texture rectangle: min in xy, max in zw
+uniform float uFill;        // share of the turn shown, 0..1
+uniform float uStartAngle;  // degrees, counter-clockwise from the right
+out vec4 outColor;
+void main() {
+    vec2 p = (vUv - uFillRect.xy) / max(uFillRect.zw - uFillRect.xy, vec2(1e-6)) - 0.5;
+    float turn = fract((uStartAngle - degrees(atan(p.y, p.x))) / 360.0);
+    if (uFill <= 0.0 || (uFill < 1.0 && turn > uFill)) discard;
+    vec4 c = uColor * mix(vec4(1.0), vColor, uUseVertexColor);
+    outColor = c * mix(vec4(1.0), texture(uTexture, vUv), uUseTexture);
+}
+)";
+
 }  // namespace
 
 GLPrograms::GLPrograms() {
@@ -91,6 +113,8 @@ GLPrograms::GLPrograms() {
         std::make_unique<GLProgram>(VertexSource, LitFragment, attributes);
     _programs[static_cast<int>(GLProgramKind::Text)] =
         std::make_unique<GLProgram>(VertexSource, TextFragment, attributes);
+    _programs[static_cast<int>(GLProgramKind::RadialFill)] =
+        std::make_unique<GLProgram>(VertexSource, RadialFillFragment, attributes);
     for (auto& program : _programs) {
         program->Use();
         glUniform1i(program->Uniform("uTexture"), 0);

@@ -10,7 +10,7 @@ namespace Engine {
 // Attribute locations shared by every program.
 enum GLAttribute : GLuint { PositionAttribute = 0, NormalAttribute = 1, UvAttribute = 2, ColorAttribute = 3 };
 
-enum class GLProgramKind { Color, Lit, Text, Count };
+enum class GLProgramKind { Color, Lit, Text, RadialFill, Count };
 
 // Shader name of the lit material the backend also draws (not one of the engine's own names).
 inline constexpr const char* LitShaderName = "Engine/Lit";

@@ -308,6 +308,36 @@ TEST_F(GLRenderTest, PropertyBlocksOverrideAndUnknownShadersFallBackWithAWarning
     EXPECT_EQ(world.Log().Count("no shader \"Custom/Glow\""), 1u);
 }
 
+TEST_F(GLRenderTest, RadialFillShowsItsShareOfATurnClockwiseFromTheStartAngle) {
+    MakeCamera(Background.ToColor());
+    // A 2 by 2 unit white square; a quarter from twelve o'clock shows the upper-right quadrant.
+    auto* radial = MakeSprite("Radial", Sprite::Create(SolidTexture(200, 200, White)), Vector3(0, 0, 0));
+    auto fill = Material::Create(ShaderName::RadialFill);
+    radial->SetSharedMaterial(fill);
+    fill->SetFloat("_StartAngle", 90.0f);
+    fill->SetFloat("_Value", 0.25f);
+    world.RunFrame();
+    Vector2Int upperRight = PixelOf(0.5f, 0.5f), upperLeft = PixelOf(-0.5f, 0.5f),
+               lowerRight = PixelOf(0.5f, -0.5f), lowerLeft = PixelOf(-0.5f, -0.5f);
+    EXPECT_TRUE(Near(Pixel(upperRight.x, upperRight.y), White));
+    EXPECT_TRUE(Near(Pixel(upperLeft.x, upperLeft.y), Background));
+    EXPECT_TRUE(Near(Pixel(lowerRight.x, lowerRight.y), Background));
+
+    fill->SetFloat("_Value", 0.75f);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(lowerRight.x, lowerRight.y), White));
+    EXPECT_TRUE(Near(Pixel(lowerLeft.x, lowerLeft.y), White));
+    EXPECT_TRUE(Near(Pixel(upperLeft.x, upperLeft.y), Background));
+
+    fill->SetFloat("_Value", 0.0f);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(upperRight.x, upperRight.y), Background));
+    fill->SetFloat("_Value", 1.0f);
+    world.RunFrame();
+    EXPECT_TRUE(Near(Pixel(upperLeft.x, upperLeft.y), White));
+    EXPECT_EQ(world.Log().Count("no shader"), 0u);
+}
+
 }  // namespace
 
 namespace {

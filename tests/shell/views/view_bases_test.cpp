@@ -190,7 +190,9 @@ TEST(AnimatedPopupTest, OpensFromAfterItsDelayToItsEndAndClosesWithTheFade) {
                            Row{0.616 + 2 * step, 1.0f, true}}) {
         SCOPED_TRACE(row.at);
         w.RunTo(start, row.at);
-        if (row.scale > 0) EXPECT_NEAR(container->LocalScale().x, row.scale, 0.02);
+        if (row.scale > 0) {
+            EXPECT_NEAR(container->LocalScale().x, row.scale, 0.02);
+        }
         EXPECT_FLOAT_EQ(container->LocalScale().z, 2.0f);
         EXPECT_EQ(w.opened.has_value(), row.done);
     }

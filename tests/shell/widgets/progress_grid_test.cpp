@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
@@ -107,6 +109,27 @@ TEST(RadialProgressBarTest, AppliesItsValuesOnCreationToTheRenderersOwnMaterial)
     EXPECT_FLOAT_EQ(bar->Rotation(), -45.0f);
     EXPECT_FLOAT_EQ(shared->GetFloat("_Value"), 0.0f);  // the shared material is left alone
     EXPECT_EQ(Tablewise::RadialProgressBar::KeyValue(), Engine::Shader::PropertyId("_Value"));
+}
+
+TEST(RadialProgressBarTest, TheNullBackendRecordsTheShareDrawn) {
+    Engine::Testing::TestWorld world;
+    auto* cameraObject = Engine::GameObject::Create("camera");
+    cameraObject->GetTransform()->SetPosition({0, 0, -10});
+    cameraObject->AddComponent<Engine::Camera>()->SetOrthographic(true);
+    auto* go = Engine::GameObject::Create("radial");
+    auto* renderer = go->AddComponent<Engine::SpriteRenderer>();
+    renderer->SetSprite(Engine::Sprite::Create(std::make_shared<Engine::Texture2D>(100, 100)));
+    renderer->SetSharedMaterial(std::make_shared<Engine::Material>(Engine::ShaderName::RadialFill));
+    auto* bar = go->AddComponent<Tablewise::RadialProgressBar>(renderer, 90.0f, 0.3f);
+    world.RunFrame();
+    bar->SetValue(0.6f);
+    world.RunFrame();
+    auto& backend = dynamic_cast<Engine::NullBackend&>(Engine::Graphics::Backend());
+    std::vector<float> fills;
+    for (const Engine::ViewRecord& view : backend.RecentViews())
+        for (const Engine::DrawRecord& draw : view.draws)
+            if (draw.object == "radial" && draw.fill) fills.push_back(*draw.fill);
+    EXPECT_THAT(fills, ElementsAre(0.3f, 0.6f));
 }
 
 // An item of a fixed size, 1 wide and 0.5 deep.

@@ -141,7 +141,7 @@ void TimelinePlayer::SetTime(double seconds) {
 
 void TimelinePlayer::FireStopped() {
     try {
-        Stopped.Invoke(this);
+        Stopped.Raise(this);
     } catch (...) {
         Log::Exception(std::current_exception(), this, "timeline stopped");
     }

@@ -2,10 +2,13 @@
 // Multicast events: handlers are called in subscription order over a snapshot, so a handler may
 // subscribe or unsubscribe others while the event is being raised.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace Engine {
 
@@ -61,7 +64,28 @@ public:
         for (auto& entry : *snapshot) (*entry.second)(args...);
     }
 
+    // How the engine raises its events: a handler that throws is logged and the others still run,
+    // so one bad handler never stops the operation that raised the event.
+    void Raise(Args... args) const {
+        auto snapshot = _handlers;
+        if (!snapshot) return;
+        for (auto& entry : *snapshot) Guarded(*entry.second, args...);
+    }
+    void RaiseOnce(Args... args) {
+        auto snapshot = std::move(_handlers);
+        _handlers.reset();
+        if (!snapshot) return;
+        for (auto& entry : *snapshot) Guarded(*entry.second, args...);
+    }
+
 private:
+    static void Guarded(const Handler& handler, Args&... args) {
+        try {
+            handler(args...);
+        } catch (...) {
+            Log::Exception(std::current_exception(), nullptr, "event handler");
+        }
+    }
     using List = std::vector<std::pair<EventToken, std::shared_ptr<Handler>>>;
     std::shared_ptr<const List> _handlers;
     EventToken _nextToken = 0;

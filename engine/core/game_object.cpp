@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace Engine {
@@ -124,6 +125,11 @@ void Transform::LookAt(Vector3 target, Vector3 up) {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent || parent == this) return;
     if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+    // A teardown frees its batch as it found it: nothing moves into or out of a dying tree.
+    if (!IsAlive() || (parent && !parent->IsAlive())) {
+        Log::Warning("An object cannot be moved into or out of an object being destroyed.", this);
+        return;
+    }
     GameObject* go = GetGameObject();
     auto& world = detail::World::Get();
     bool wasActive = go->ActiveInHierarchy();
@@ -247,6 +253,12 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         go->_scene = parent->GetGameObject()->_scene;
         go->_transform->_parent = parent;
         parent->_children.push_back(go->_transform);
+        if (!parent->IsAlive()) {
+            // Made under a dying parent (from its teardown callbacks): it dies with the parent.
+            go->Life()->MarkDead();
+            go->_transform->Life()->MarkDead();
+            go->_transform->_tornDown = true;
+        }
     } else {
         go->_scene = world.TargetSceneForNew();
         world.AddRoot(go, go->_scene);
@@ -340,11 +352,11 @@ int Scene::BuildIndex() const {
 }
 std::vector<GameObject*> Scene::RootObjects() const {
     auto* s = detail::World::Get().FindScene(_handle);
-    return s ? s->roots : std::vector<GameObject*>{};
+    return s ? s->Roots() : std::vector<GameObject*>{};
 }
 int Scene::RootCount() const {
     auto* s = detail::World::Get().FindScene(_handle);
-    return s ? static_cast<int>(s->roots.size()) : 0;
+    return s ? static_cast<int>(s->Roots().size()) : 0;
 }
 
 }  // namespace Engine

@@ -18,6 +18,7 @@ class Routine;
 class RoutineHandle;
 namespace detail {
 class World;
+struct SceneData;
 struct RoutineState;
 struct RoutinePromise;
 void DestroyHostedRoutines(Behaviour* host);
@@ -51,6 +52,8 @@ private:
     friend class detail::World;
     GameObject* _gameObject = nullptr;
     bool _created = false;
+    // Its teardown has begun: whoever began it runs its disabled and destroyed callbacks.
+    bool _tornDown = false;
 };
 
 // A component with an enabled flag and the per-frame lifecycle.
@@ -246,6 +249,7 @@ public:
 
 private:
     friend class detail::World;
+    friend struct detail::SceneData;
     friend class Transform;
     explicit GameObject(std::string name);
     void AttachComponent(std::unique_ptr<Component> component, unsigned callbacks);
@@ -270,6 +274,10 @@ private:
     int _layer = 0;
     bool _activeSelf = true;
     int _scene = 0;
+    // In a teardown batch (its callbacks run, or will, from that batch).
+    bool _inBatch = false;
+    // Index in its scene's root list when it is a root (a hint: checked before use).
+    std::size_t _rootSlot = static_cast<std::size_t>(-1);
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
 };

@@ -24,6 +24,8 @@ struct LifeBlock {
         alive = false;
         deaths.fetch_add(1, std::memory_order_relaxed);
     }
+    // Set while a deferred destroy of the object is queued, so that queueing twice is cheap to refuse.
+    bool destroyQueued = false;
     // Owner-bound coroutines; they are cancelled when the owner goes.
     std::vector<detail::PromiseBase*> boundPromises;
     // Cancelled when the owner is destroyed; made on first request.

@@ -80,15 +80,39 @@ int World::TargetSceneForNew() const {
     return _active;
 }
 
+std::vector<GameObject*>& SceneData::Roots() {
+    if (holes) {
+        holes = false;
+        std::size_t out = 0;
+        for (GameObject* go : roots) {
+            if (!go) continue;
+            go->_rootSlot = out;
+            roots[out++] = go;
+        }
+        roots.resize(out);
+    }
+    return roots;
+}
+
 std::vector<GameObject*>& World::RootsOf(int scene) {
     static std::vector<GameObject*> none;
     SceneData* s = FindScene(scene);
-    return s ? s->roots : none;
+    return s ? s->Roots() : none;
 }
 
 void World::RemoveRoot(GameObject* go) {
-    auto& roots = RootsOf(go->_scene);
+    SceneData* s = FindScene(go->_scene);
+    if (!s) return;
+    std::size_t slot = go->_rootSlot;
+    go->_rootSlot = static_cast<std::size_t>(-1);
+    if (slot < s->roots.size() && s->roots[slot] == go) {
+        s->roots[slot] = nullptr;
+        s->holes = true;
+        return;
+    }
+    auto& roots = s->Roots();
     roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->_rootSlot = i;
 }
 
 void World::AddRoot(GameObject* go, int scene, int index) {
@@ -100,10 +124,14 @@ void World::AddRoot(GameObject* go, int scene, int index) {
     }
     go->_scene = scene;
     if (!s) return;
-    if (index < 0 || index >= static_cast<int>(s->roots.size()))
-        s->roots.push_back(go);
-    else
-        s->roots.insert(s->roots.begin() + index, go);
+    auto& roots = s->Roots();
+    if (index < 0 || index >= static_cast<int>(roots.size())) {
+        go->_rootSlot = roots.size();
+        roots.push_back(go);
+    } else {
+        roots.insert(roots.begin() + index, go);
+        for (std::size_t i = static_cast<std::size_t>(index); i < roots.size(); ++i) roots[i]->_rootSlot = i;
+    }
 }
 
 void World::MoveToScene(GameObject* go, int handle) {
@@ -116,13 +144,13 @@ void World::MoveToScene(GameObject* go, int handle) {
 void World::UnloadSceneNow(int handle) {
     SceneData* s = FindScene(handle);
     if (!s) return;
-    std::vector<GameObject*> roots = std::move(s->roots);
+    std::vector<GameObject*> roots = std::move(s->Roots());
     s->roots.clear();
     Teardown(roots, true);
     // Callbacks may have created objects in the scene while it was torn down: they go too.
     for (int guard = 0; guard < 8; ++guard) {
         s = FindScene(handle);
-        if (!s || s->roots.empty()) break;
+        if (!s || s->Roots().empty()) break;
         std::vector<GameObject*> more = std::move(s->roots);
         s->roots.clear();
         Teardown(more, true);
@@ -176,6 +204,12 @@ void World::Callback(Component* c, const char* what, const std::function<void()>
 }
 
 void World::OnComponentAttached(Component* c) {
+    if (!c->GetGameObject()->IsAlive()) {
+        // Added to a dying object (from its teardown callbacks): it dies with it, unlisted and unheard.
+        c->_tornDown = true;
+        c->Life()->MarkDead();
+        return;
+    }
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         unsigned mask = b->_callbacks | 8u;  // bit 3: the list of all behaviours
         for (int list = 0; list < 4; ++list) {
@@ -337,10 +371,10 @@ void World::BroadcastQuit() {
 // Destruction
 
 void World::QueueDestroy(Object* target) {
-    if (!target->IsAlive()) return;
-    for (auto& p : _pendingDestroy)
-        if (p.second == target) return;
-    _pendingDestroy.emplace_back(target->Life(), target);
+    auto& life = target->Life();
+    if (!life->alive || life->destroyQueued) return;
+    life->destroyQueued = true;
+    _pendingDestroy.emplace_back(life, target);
 }
 
 void World::DestroyNow(Object* target) {
@@ -360,50 +394,69 @@ void World::ProcessPendingDestroys() {
     for (int round = 0; round < 64 && !_pendingDestroy.empty(); ++round) {
         auto pending = std::move(_pendingDestroy);
         _pendingDestroy.clear();
-        for (auto& [life, target] : pending)
+        for (auto& [life, target] : pending) {
+            life->destroyQueued = false;
             if (life->alive) DestroyNow(target);
+        }
     }
     Compact();
 }
 
-void World::Teardown(std::vector<GameObject*> roots, bool wholeScene) {
+void World::TeardownCallbacks(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        DestroyHostedRoutines(b);
+        if (b->_live) {
+            b->_live = false;
+            Callback(b, "OnDisable", [b] { b->OnDisable(); });
+        }
+    }
+}
+
+void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
+    std::vector<GameObject*> taken;
     std::vector<GameObject*> batch;
     for (GameObject* root : roots) {
-        if (!root->IsAlive()) continue;
-        for (GameObject* go : root->Hierarchy(true)) batch.push_back(go);
+        if (!root->IsAlive() || root->_inBatch) continue;
+        taken.push_back(root);
+        for (GameObject* go : root->Hierarchy(true)) {
+            if (go->_inBatch) continue;
+            go->_inBatch = true;
+            batch.push_back(go);
+        }
     }
     if (batch.empty()) return;
     ++_teardownDepth;
-    // 1. Everything in the batch reads as gone before any callback runs.
+    // 1. Everything in the batch reads as gone before any callback runs. Components whose own
+    // teardown is under way already (one that destroys its object from its callbacks) are left to it.
+    std::vector<Component*> owned;
+    std::vector<std::size_t> firstOf;
     for (GameObject* go : batch) {
         go->Life()->MarkDead();
-        for (auto& c : go->Components()) c->Life()->MarkDead();
-    }
-    // 2. Disabled and destroyed callbacks, parents before children.
-    for (GameObject* go : batch) {
-        for (auto& c : go->Components()) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                DestroyHostedRoutines(b);
-                if (b->_live) {
-                    b->_live = false;
-                    Callback(b, "OnDisable", [b] { b->OnDisable(); });
-                }
-            }
+        firstOf.push_back(owned.size());
+        for (auto& c : go->_components) {
+            c->Life()->MarkDead();
+            if (c->_tornDown) continue;
+            c->_tornDown = true;
+            owned.push_back(c.get());
         }
-        for (auto& c : go->Components()) {
-            if (c->_created && !dynamic_cast<Transform*>(c.get())) {
-                Component* raw = c.get();
-                Callback(raw, "OnDestroy", [raw] { raw->OnDestroy(); });
-            }
+    }
+    firstOf.push_back(owned.size());
+    // 2. Disabled and destroyed callbacks, parents before children. Components added meanwhile are
+    // born dead and get none.
+    for (std::size_t i = 0; i + 1 < firstOf.size(); ++i) {
+        for (std::size_t k = firstOf[i]; k < firstOf[i + 1]; ++k) TeardownCallbacks(owned[k]);
+        for (std::size_t k = firstOf[i]; k < firstOf[i + 1]; ++k) {
+            Component* c = owned[k];
+            if (c->_created && !dynamic_cast<Transform*>(c))
+                Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     }
     for (GameObject* go : batch) {
         CancelBoundPromises(*go->Life());
-        for (auto& c : go->Components()) CancelBoundPromises(*c->Life());
+        for (auto& c : go->_components) CancelBoundPromises(*c->Life());
     }
-    // 3. Unlink and free.
-    for (GameObject* root : roots) {
-        if (std::find(batch.begin(), batch.end(), root) == batch.end()) continue;
+    // 3. Unlink, then free once no teardown is on the stack.
+    for (GameObject* root : taken) {
         Transform* t = root->GetTransform();
         if (t->Parent()) {
             auto& siblings = t->Parent()->_children;
@@ -414,32 +467,54 @@ void World::Teardown(std::vector<GameObject*> roots, bool wholeScene) {
         }
     }
     for (GameObject* go : batch) {
-        for (auto& c : go->Components())
+        for (auto& c : go->_components)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unlist(b);
         _objects.erase(go);
+        _graveyard.push_back(go);
     }
-    for (auto it = batch.rbegin(); it != batch.rend(); ++it) delete *it;
-    --_teardownDepth;
-    RunAfterTeardown();
+    EndTeardown();
 }
 
 void World::TeardownComponent(Component* c) {
+    if (c->_tornDown) return;
     ++_teardownDepth;
+    c->_tornDown = true;
     c->Life()->MarkDead();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        DestroyHostedRoutines(b);
-        if (b->_live) {
-            b->_live = false;
-            Callback(b, "OnDisable", [b] { b->OnDisable(); });
-        }
-        Unlist(b);
-    }
+    TeardownCallbacks(c);
+    if (auto* b = dynamic_cast<Behaviour*>(c)) Unlist(b);
     if (c->_created) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
     CancelBoundPromises(*c->Life());
+    // The object may have been torn down by the callbacks; it is not freed before EndTeardown.
     GameObject* go = c->GetGameObject();
     auto& list = go->_components;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
+    EndTeardown();
+}
+
+void World::EndTeardown() {
+    if (--_teardownDepth > 0) return;
+    ++_teardownDepth;
+    while (!_graveyard.empty()) {
+        auto dead = std::move(_graveyard);
+        _graveyard.clear();
+        // Children made under a dying parent were born dead; they go with it.
+        for (std::size_t i = 0; i < dead.size(); ++i) {
+            for (Transform* t : dead[i]->_transform->_children) {
+                GameObject* child = t->GetGameObject();
+                if (child->_inBatch) continue;
+                child->_inBatch = true;
+                child->Life()->MarkDead();
+                for (auto& c : child->_components) {
+                    c->Life()->MarkDead();
+                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unlist(b);
+                }
+                _objects.erase(child);
+                dead.push_back(child);
+            }
+        }
+        for (auto it = dead.rbegin(); it != dead.rend(); ++it) delete *it;
+    }
     --_teardownDepth;
     RunAfterTeardown();
 }
@@ -490,7 +565,7 @@ std::vector<GameObject*> World::AllObjects(bool includeInactive) const {
     for (int h : _loaded) {
         for (auto& s : _scenes) {
             if (s->handle != h) continue;
-            for (GameObject* root : s->roots)
+            for (GameObject* root : s->Roots())
                 for (GameObject* go : root->Hierarchy(includeInactive)) out.push_back(go);
         }
     }

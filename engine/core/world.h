@@ -17,7 +17,11 @@ struct SceneData {
     std::string path;
     int buildIndex = -1;
     bool persistent = false;
+    // Removed roots leave a null behind (so that tearing many down stays linear); Roots() squeezes
+    // them out before anyone reads the list.
+    std::vector<GameObject*>& Roots();
     std::vector<GameObject*> roots;
+    bool holes = false;
 };
 
 class World {
@@ -79,7 +83,9 @@ public:
     bool InTeardown() const { return _teardownDepth > 0; }
 
 private:
-    void Teardown(std::vector<GameObject*> roots, bool wholeScene = false);
+    void Teardown(const std::vector<GameObject*>& roots, bool wholeScene = false);
+    void TeardownCallbacks(Component* c);
+    void EndTeardown();
     void TeardownComponent(Component* c);
     void Callback(Component* c, const char* what, const std::function<void()>& call);
     void RunAfterTeardown();
@@ -101,6 +107,9 @@ private:
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::pair<std::shared_ptr<LifeBlock>, Object*>> _pendingDestroy;
     std::vector<std::function<void()>> _afterTeardown;
+    // Objects torn down inside another teardown are freed when the outermost one ends, so that the
+    // callbacks still on the stack never find their object freed under them.
+    std::vector<GameObject*> _graveyard;
     int _teardownDepth = 0;
 };
 

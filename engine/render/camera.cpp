@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/platform/screen.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/engine_reset.h"
 
 namespace Engine {
@@ -12,7 +13,6 @@ namespace Engine {
 namespace {
 struct CameraRegistry {
     std::vector<Camera*> enabled;
-    std::function<Vector2Int(const RenderTexture&)> targetSize;
 };
 CameraRegistry& R() {
     static CameraRegistry* r = new CameraRegistry();
@@ -58,14 +58,9 @@ void Camera::SetFieldOfView(float degrees) {
     _fieldOfView = std::clamp(degrees, 0.00001f, 179.0f);
 }
 
-void Camera::SetTargetSizeSource(std::function<Vector2Int(const RenderTexture&)> source) {
-    R().targetSize = std::move(source);
-}
-
 Vector2Int Camera::TargetSize() const {
-    if (_targetTexture && R().targetSize) {
-        Vector2Int size = R().targetSize(*_targetTexture);
-        return {std::max(1, size.x), std::max(1, size.y)};
+    if (_targetTexture) {
+        return {std::max(1, _targetTexture->Width()), std::max(1, _targetTexture->Height())};
     }
     return {Screen::Width(), Screen::Height()};
 }

@@ -6,6 +6,7 @@
 // of a screen or viewport point is the distance in front of the camera, in world units.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -43,8 +44,9 @@ public:
     Rect Viewport() const { return _viewport; }
     void SetViewport(Rect viewport) { _viewport = viewport; }
     // Draws into a texture instead of the screen; such a camera takes no pointer.
-    RenderTexture* TargetTexture() const { return _targetTexture; }
-    void SetTargetTexture(RenderTexture* texture) { _targetTexture = texture; }
+    // The camera shares the ownership of its target, like every component does of its assets.
+    RenderTexture* TargetTexture() const { return _targetTexture.get(); }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { _targetTexture = std::move(texture); }
     Color BackgroundColor() const { return _background; }
     void SetBackgroundColor(Color color) { _background = color; }
 
@@ -80,10 +82,6 @@ public:
     // The same, lowest depth first (equal depths keep the order they were enabled in).
     static std::vector<Camera*> ByDepth();
 
-    // The render layer tells cameras how large a render texture is; until it does, a camera with a
-    // target texture reads the screen size.
-    static void SetTargetSizeSource(std::function<Vector2Int(const RenderTexture&)> source);
-
     void OnEnable() override;
     void OnDisable() override;
     ~Camera() override;
@@ -97,7 +95,7 @@ private:
     float _nearClip = 0.3f;
     float _farClip = 1000.0f;
     Rect _viewport{0, 0, 1, 1};
-    RenderTexture* _targetTexture = nullptr;
+    std::shared_ptr<RenderTexture> _targetTexture;
     Color _background = Color::Black();
 };
 

@@ -72,14 +72,14 @@ CanvasMesh RawImage::BuildMesh() const {
 
 void Button::OnCanvasClick(const CanvasPointerEvent&) {
     if (!_interactable || !IsActiveAndEnabled()) return;
-    Clicked.Invoke();
+    Clicked.Raise();
 }
 
 void Toggle::SetIsOn(bool on) {
     if (on == _isOn) return;
     _isOn = on;
     ShowState();
-    Changed.Invoke(on);
+    Changed.Raise(on);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {

@@ -89,7 +89,7 @@ void FakeFont::RequestCharacters(std::u32string_view characters, int size, FontS
         _slots[k] = slot;
     }
     ++_rebuilds;
-    AtlasRebuilt.Invoke(this);
+    AtlasRebuilt.Raise(this);
 }
 
 bool FakeFont::GetCharacterInfo(char32_t character, GlyphInfo& info, int size, FontStyle style) {

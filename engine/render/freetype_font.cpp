@@ -335,7 +335,7 @@ void FreeTypeFont::RequestCharacters(std::u32string_view characters, int size, F
         return;
     }
     im.Rebuild(request, Name());
-    AtlasRebuilt.Invoke(this);
+    AtlasRebuilt.Raise(this);
 }
 
 bool FreeTypeFont::GetCharacterInfo(char32_t character, GlyphInfo& info, int size, FontStyle style) {

@@ -303,7 +303,7 @@ bool Label::AcceptsPointer() const {
 
 void Label::OnCanvasClick(const CanvasPointerEvent& e) {
     std::string id = LinkAt(e.position);
-    if (!id.empty()) LinkClicked.Invoke(id);
+    if (!id.empty()) LinkClicked.Raise(id);
 }
 
 CanvasMesh Label::BuildMesh() const {

@@ -278,9 +278,6 @@ const bool g_resetHooked = [] {
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat format)
     : Texture(width, height), _depth(depthBits), _format(format) {
-    // Cameras ask the render layer how large their target is; no camera has one before the first
-    // render texture exists.
-    Camera::SetTargetSizeSource([](const RenderTexture& t) { return Vector2Int(t.Width(), t.Height()); });
     _filter = Engine::FilterMode::Bilinear;
     _wrap = TextureWrapMode::Clamp;
 }

@@ -21,12 +21,12 @@ void RoutinePromise::unhandled_exception() {
 
 void RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
     RoutineState* s = h.promise().state;
+    // Keep the state alive while it is taken off its host.
+    std::shared_ptr<RoutineState> keep = std::move(h.promise().keepAlive);
     if (!s) {
         h.destroy();
         return;
     }
-    // Keep the state alive while it is taken off its host.
-    std::shared_ptr<RoutineState> keep;
     if (Behaviour* host = s->host.Get()) {
         for (auto& r : host->_routines)
             if (r.get() == s) keep = r;
@@ -45,6 +45,7 @@ void RoutinePromise::Cancel() {
         return;
     }
     RoutineState* s = state;
+    auto keep = std::move(keepAlive);
     auto h = std::coroutine_handle<RoutinePromise>::from_promise(*this);
     if (s) s->handle = {};
     h.destroy();
@@ -69,11 +70,16 @@ RoutineState::~RoutineState() {
 }
 
 void RoutineState::Finish() {
+    DeferIfTearingDown([self = shared_from_this()] { self->FinishNow(); });
+}
+
+void RoutineState::FinishNow() {
     done = true;
+    // One at a time: resuming one waiter may destroy another, which then takes itself off the list.
     while (!waiters.empty()) {
         PromiseBase* next = waiters.front();
         waiters.erase(waiters.begin());
-        DeferIfTearingDown([next] { next->ResumeNow(); });
+        next->ResumeNow();
     }
 }
 
@@ -86,7 +92,7 @@ void DestroyHostedRoutines(Behaviour* host) {
         } else if (s->handle) {
             // Running right now (it destroyed its own host): it ends at its next suspension.
             s->handle.promise().cancelPending = true;
-            host->_routines.push_back(s);
+            s->handle.promise().keepAlive = s;
         }
     }
 }

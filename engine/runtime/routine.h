@@ -21,6 +21,9 @@ struct RoutineState;
 
 struct RoutinePromise : PromiseBase {
     RoutineState* state = nullptr;
+    // Set while the routine runs after its host was torn down under it, so that nothing frees the
+    // state (and with it the running frame) before the routine reaches its next suspension.
+    std::shared_ptr<RoutineState> keepAlive;
     Routine get_return_object();
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
@@ -35,7 +38,7 @@ struct RoutinePromise : PromiseBase {
     bool HoldResume() override;
 };
 
-struct RoutineState {
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
     std::coroutine_handle<RoutinePromise> handle;
     Ref<Behaviour> host;
     bool started = false;
@@ -44,7 +47,10 @@ struct RoutineState {
     bool resumeHeld = false;
     std::vector<PromiseBase*> waiters;
     ~RoutineState();
+    // Marks the routine done and resumes its waiters; during a teardown, after it (the waiters may
+    // belong to the same batch and be gone by then).
     void Finish();
+    void FinishNow();
 };
 
 }  // namespace detail

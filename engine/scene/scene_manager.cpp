@@ -137,7 +137,7 @@ void SceneManager::LoadFirstScene() {
         auto* d = world.FindScene(h);
         if (d && !d->persistent) world.UnloadSceneNow(h);
     }
-    SceneLoaded.Invoke(Scene(handle), LoadSceneMode::Single);
+    SceneLoaded.Raise(Scene(handle), LoadSceneMode::Single);
 }
 
 void SceneManager::Advance() {
@@ -156,24 +156,24 @@ void SceneManager::Advance() {
                         if (!d || d->persistent) continue;
                         Scene gone(h);
                         world.UnloadSceneNow(h);
-                        SceneUnloaded.Invoke(gone);
+                        SceneUnloaded.Raise(gone);
                     }
                 }
                 int handle = BuildScene(*entry, BuildIndexOf(entry->path));
                 if (r.mode == LoadSceneMode::Single || world.ActiveScene() == 0) world.SetActiveScene(handle);
                 r.op->_scene = Scene(handle);
                 r.op->_done = true;
-                SceneLoaded.Invoke(Scene(handle), r.mode);
+                SceneLoaded.Raise(Scene(handle), r.mode);
             } else {
                 auto* d = world.FindSceneByName(r.name);
                 if (d) {
                     Scene gone(d->handle);
                     world.UnloadSceneNow(d->handle);
-                    SceneUnloaded.Invoke(gone);
+                    SceneUnloaded.Raise(gone);
                 }
                 r.op->_done = true;
             }
-            r.op->Completed.InvokeOnce();
+            r.op->Completed.RaiseOnce();
         }
     }
 }

@@ -151,14 +151,14 @@ void Window::PixelSizeMayHaveChanged() {
     if (oldWidth == _pixelWidth && oldHeight == _pixelHeight) return;
     // A desktop window has no notch: the safe area goes back to the whole screen.
     Screen::SetResolution(_pixelWidth, _pixelHeight);
-    Resized(_pixelWidth, _pixelHeight);
+    Resized.Raise(_pixelWidth, _pixelHeight);
 }
 
 void Window::SetFocus(bool focused) {
     if (focused == _focused) return;
     _focused = focused;
     _input->Focus(focused);
-    FocusChanged(focused);
+    FocusChanged.Raise(focused);
 }
 
 int Window::FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool create) {
@@ -251,7 +251,7 @@ void Window::HandleEvent(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
                 if (event.type == SDL_KEYDOWN && event.key.repeat) break;
                 _input->BackKey(event.type == SDL_KEYDOWN);
-                BackKey(event.type == SDL_KEYDOWN);
+                BackKey.Raise(event.type == SDL_KEYDOWN);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -302,7 +302,7 @@ void Window::HandleEvent(const SDL_Event& event) {
         }
         case SDL_TEXTINPUT:
             if (event.text.windowID != id && event.text.windowID != 0) break;
-            TextEntered(std::string(event.text.text));
+            TextEntered.Raise(std::string(event.text.text));
             break;
         default:
             break;

@@ -219,7 +219,7 @@ TEST_F(GLRenderTest, TransparentSpritesBlendInSortingOrder) {
 TEST_F(GLRenderTest, RenderTexturesReadBackAndCanBeDrawnFrom) {
     auto target = RenderTexture::Create(64, 32);
     Camera* offscreen = MakeCamera(Green.ToColor(), -1, 0.16f);
-    offscreen->SetTargetTexture(target.get());
+    offscreen->SetTargetTexture(target);
     // Only the off-screen camera sees layer 8.
     offscreen->SetCullingMask(1u << 8);
     auto* dot = MakeSprite("Dot", Sprite::Create(SolidTexture(10, 10, Red)), Vector3(0, 0, 0));

@@ -8,6 +8,7 @@
 #include "engine/physics/physics2d.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/time.h"
 #include "engine/testing/test_world.h"
 
@@ -163,7 +164,7 @@ TEST_P(PointerMessagesTest, CamerasDrawingIntoTexturesOrMissingThePointTakeNoPoi
     EXPECT_EQ(PointerMessages::ColliderUnder(ScreenOf({0, 0})), box);
     // Inside it, the top camera looks at x 100 (the middle of its quarter of the screen).
     EXPECT_EQ(PointerMessages::ColliderUnder({270, 585}), far);
-    top->SetTargetTexture(reinterpret_cast<RenderTexture*>(top));
+    top->SetTargetTexture(RenderTexture::Create(64, 64));
     EXPECT_EQ(PointerMessages::ColliderUnder({270, 585}), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/platform/screen.h"
+#include "engine/render/texture.h"
 #include "engine/testing/test_world.h"
 
 namespace Engine {
@@ -167,18 +168,19 @@ TEST(Camera, ByDepthSortsLowestFirstAndKeepsEnableOrderForEqualDepths) {
     EXPECT_EQ(Camera::ByDepth(), (std::vector<Camera*>{b, a, c}));
 }
 
-TEST(Camera, TargetTextureSizeComesFromTheRenderLayer) {
+TEST(Camera, SharesTheOwnershipOfItsTargetTexture) {
     Testing::TestWorld world;
     Camera* cam = MakeCamera({0, 0, -10}, true, Rect(0, 0, 0.5f, 1));
-    auto* fakeTexture = reinterpret_cast<RenderTexture*>(cam);  // only its address is used
-    cam->SetTargetTexture(fakeTexture);
-    EXPECT_EQ(cam->PixelRect(), Rect(0, 0, 540, 2340));  // no size source yet: the screen
-    Camera::SetTargetSizeSource([&](const RenderTexture& t) {
-        EXPECT_EQ(&t, fakeTexture);
-        return Vector2Int(256, 128);
-    });
+    EXPECT_EQ(cam->PixelRect(), Rect(0, 0, 540, 2340));  // no target: the screen
+    auto texture = RenderTexture::Create(256, 128);
+    Ref<RenderTexture> watch(texture.get());
+    cam->SetTargetTexture(texture);
+    texture.reset();  // the camera keeps it
+    ASSERT_TRUE(watch);
     EXPECT_EQ(cam->PixelRect(), Rect(0, 0, 128, 128));
-    Camera::SetTargetSizeSource(nullptr);
+    cam->SetTargetTexture(nullptr);
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(cam->PixelRect(), Rect(0, 0, 540, 2340));
 }
 
 TEST(Screen, NeverZeroAndTheSafeAreaStaysOnTheScreen) {

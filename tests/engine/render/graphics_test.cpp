@@ -126,7 +126,7 @@ TEST(Graphics, CamerasDrawEveryFrameLowestDepthFirst) {
 
     // A camera with a target texture sees the texture's size and fills it with its background.
     auto target = RenderTexture::Create(32, 16);
-    front->SetTargetTexture(target.get());
+    front->SetTargetTexture(target);
     front->SetBackgroundColor(Color(1, 0, 0, 1));
     EXPECT_EQ(front->PixelRect(), Rect(0, 0, 32, 16));
     Graphics::DrawCamera(*front);

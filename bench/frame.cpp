@@ -1,5 +1,9 @@
-// One frame with 10,000 behaviours receiving per-frame calls and 10,000 tasks suspended on the next frame.
+// One frame with 10,000 behaviours receiving per-frame calls and 10,000 tasks suspended on the next
+// frame; the world position of a transform ten parents deep; destroying 40,000 objects in one frame.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/runtime/awaitables.h"
@@ -35,6 +39,47 @@ BENCHMARK(BM_Frame)
     ->Args({10000, 0})
     ->Args({0, 10000})
     ->Args({0, 0});
+// Reading the position of the deepest of 11 nested transforms (depth 10), as it stands, or after the
+// root moved (the whole chain is worked out again).
+void BM_PositionAtDepth10(benchmark::State& state) {
+    Engine::ResetEngine();
+    Engine::Transform* root = Engine::GameObject::Create("0")->GetTransform();
+    Engine::Transform* t = root;
+    for (int depth = 1; depth <= 10; ++depth) {
+        t = Engine::GameObject::Create(std::to_string(depth), t)->GetTransform();
+        t->SetLocalPosition(Engine::Vector3(1, 0, 0));
+        t->SetLocalEulerAngles(Engine::Vector3(0, 10, 0));
+    }
+    const bool rootMoves = state.range(0) != 0;
+    float x = 0;
+    for (auto _ : state) {
+        if (rootMoves) root->SetLocalPosition(Engine::Vector3(x += 0.001f, 0, 0));
+        benchmark::DoNotOptimize(t->Position());
+    }
+    Engine::ResetEngine();
+}
+BENCHMARK(BM_PositionAtDepth10)->ArgName("root moves")->Arg(0)->Arg(1);
+
+// Destroy on 40,000 root objects (each with a behaviour), and the frame that tears them down.
+void BM_Destroy40000InOneFrame(benchmark::State& state) {
+    Engine::ResetEngine();
+    std::vector<Engine::GameObject*> objects;
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < 40000; ++i) {
+            auto* go = Engine::GameObject::Create("doomed");
+            go->AddComponent<Spinner>();
+            objects.push_back(go);
+        }
+        Engine::FrameLoop::RunFrame(1.0 / 60.0);
+        state.ResumeTiming();
+        for (auto* go : objects) Engine::Destroy(go);
+        Engine::FrameLoop::RunFrame(1.0 / 60.0);
+    }
+    Engine::ResetEngine();
+}
+BENCHMARK(BM_Destroy40000InOneFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
-// 3D physics: a ray cast into a scene of 1,000 colliders, and a second of simulation (50 steps of
-// 0.02 s) with 200 dynamic bodies falling onto a floor and piling up.
+// 3D physics: a ray cast into a scene of 1,000 colliders (also after a transform moved, one without a
+// collider or one collider), and a second of simulation (50 steps of 0.02 s) with 200 dynamic bodies
+// falling onto a floor and piling up.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/game_object.h"
@@ -70,6 +71,29 @@ void BM_RayCastAll(benchmark::State& state) {
     ResetEngine();
 }
 BENCHMARK(BM_RayCastAll)->Unit(benchmark::kMicrosecond);
+
+// Before each ray one transform moves: an object without a collider (the query must not look at the
+// colliders at all), or one of the lattice's colliders (it looks at that one only).
+void BM_RayCastAfterAMove(benchmark::State& state) {
+    ResetEngine();
+    BuildLattice();
+    const bool collider = state.range(0) != 0;
+    Transform* moving = collider ? FindObject("c")->GetTransform() : GameObject::Create("bystander")->GetTransform();
+    auto rays = Rays(256);
+    Physics::SyncTransforms();
+    size_t i = 0, hits = 0;
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 1.0f ? 0.0f : x + 0.01f;
+        moving->SetPosition(Vector3(x, 0, 0));
+        auto hit = Physics::CastRay(rays[i++ & 255]);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    ResetEngine();
+}
+BENCHMARK(BM_RayCastAfterAMove)->Unit(benchmark::kMicrosecond)->ArgName("collider")->Arg(0)->Arg(1);
 
 void BM_OneSecondOf200Bodies(benchmark::State& state) {
     for (auto _ : state) {

@@ -30,46 +30,114 @@ void Behaviour::SetEnabled(bool enabled) {
 
 // Transform
 
+namespace {
+struct MovedList {
+    std::vector<Transform*> list;
+    std::uint64_t reparents = 0;
+};
+MovedList& Moved() {
+    static MovedList* moved = new MovedList();
+    return *moved;
+}
+constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
+}  // namespace
+
+namespace detail {
+
+void WatchTransform(Transform* t) {
+    ++t->_watchers;
+    t->AddWatchedBelow(1);
+    // Its pose is news to the watcher; listing it also keeps "a listed transform has its watched
+    // subtree listed" true.
+    t->MarkMoved();
+}
+
+void UnwatchTransform(Transform* t) {
+    if (t->_watchers == 0) return;
+    --t->_watchers;
+    t->AddWatchedBelow(-1);
+    if (t->_watchers == 0 && t->_movedSlot != kNotListed) {
+        Moved().list[t->_movedSlot] = nullptr;
+        t->_movedSlot = kNotListed;
+    }
+}
+
+std::vector<Transform*> TakeMovedTransforms() {
+    auto taken = std::move(Moved().list);
+    Moved().list.clear();
+    std::size_t out = 0;
+    for (Transform* t : taken) {
+        if (!t) continue;
+        t->_movedSlot = kNotListed;
+        taken[out++] = t;
+    }
+    taken.resize(out);
+    return taken;
+}
+
+std::uint64_t WatchedReparents() {
+    return Moved().reparents;
+}
+
+}  // namespace detail
+
+Transform::~Transform() {
+    if (_movedSlot != kNotListed) Moved().list[_movedSlot] = nullptr;
+}
+
+void Transform::AddWatchedBelow(long delta) {
+    for (Transform* t = this; t; t = t->_parent)
+        t->_watchedBelow = static_cast<std::uint32_t>(static_cast<long>(t->_watchedBelow) + delta);
+}
+
+void Transform::MarkMoved() {
+    if (_movedSlot != kNotListed) return;  // listed, and its watched subtree with it
+    if (_watchers > 0) {
+        _movedSlot = Moved().list.size();
+        Moved().list.push_back(this);
+    }
+    for (Transform* c : _children)
+        if (c->_watchedBelow) c->MarkMoved();
+}
+
+void Transform::InvalidateWorld() {
+    _worldDirty = true;
+    for (Transform* c : _children)
+        if (!c->_worldDirty) c->InvalidateWorld();
+}
+
+void Transform::UpdateWorld() const {
+    Matrix4 local = LocalMatrix();
+    if (_parent) {
+        const WorldPose& p = _parent->World();
+        _worldPose.world = p.world * local;
+        _worldPose.rotation = p.rotation * _localRotation;
+        _worldPose.lossyScale = p.lossyScale * _localScale;
+    } else {
+        _worldPose.world = local;
+        _worldPose.rotation = _localRotation;
+        _worldPose.lossyScale = _localScale;
+    }
+    _worldDirty = false;
+}
+
 Matrix4 Transform::LocalMatrix() const {
     Matrix4 m = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
     return glm::scale(m, _localScale);
-}
-
-Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 m = LocalMatrix();
-    for (const Transform* p = _parent; p; p = p->_parent) m = p->LocalMatrix() * m;
-    return m;
 }
 
 Matrix4 Transform::WorldToLocalMatrix() const {
     return glm::inverse(LocalToWorldMatrix());
 }
 
-Vector3 Transform::Position() const {
-    if (!_parent) return _localPosition;
-    return _parent->TransformPoint(_localPosition);
-}
-
 void Transform::SetPosition(Vector3 p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-    ++detail::transformChanges;
-}
-
-Quaternion Transform::Rotation() const {
-    Quaternion q = _localRotation;
-    for (const Transform* p = _parent; p; p = p->_parent) q = p->_localRotation * q;
-    return q;
+    Touch();
 }
 
 void Transform::SetRotation(Quaternion q) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * q : q);
-    ++detail::transformChanges;
-}
-
-Vector3 Transform::LossyScale() const {
-    Vector3 s = _localScale;
-    for (const Transform* p = _parent; p; p = p->_parent) s *= p->_localScale;
-    return s;
+    Touch();
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -136,15 +204,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 pos = Position();
     Quaternion rot = Rotation();
     Vector3 scale = LossyScale();
-    if (_parent) {
-        auto& siblings = _parent->_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    } else {
-        world.RemoveRoot(go);
-    }
+    const std::uint32_t watched = _watchedBelow;
+    Unlink();
     _parent = parent;
-    ++detail::parentChanges;
-    ++detail::transformChanges;
     if (parent) {
         parent->_children.push_back(this);
         int scene = parent->GetGameObject()->_scene;
@@ -154,16 +216,37 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         world.AddRoot(go, go->_scene);
     }
+    if (watched) {
+        _watchedBelow = 0;
+        AddWatchedBelow(watched);
+        ++Moved().reparents;
+    }
+    InvalidateWorld();
+    if (_watchedBelow) MarkMoved();
     if (worldPositionStays) {
         SetPosition(pos);
         SetRotation(rot);
         Vector3 ps = parent ? parent->LossyScale() : Vector3(1.0f);
         auto safe = [](float a, float b) { return b != 0.0f ? a / b : a; };
         _localScale = Vector3(safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z));
-        ++detail::transformChanges;
+        Touch();
     }
     bool isActive = go->ActiveInHierarchy();
     if (wasActive != isActive) world.PropagateActivation(go, isActive);
+}
+
+void Transform::Unlink() {
+    if (_watchedBelow) {
+        // The old parents lose this subtree's watched transforms.
+        for (Transform* t = _parent; t; t = t->_parent) t->_watchedBelow -= _watchedBelow;
+    }
+    if (_parent) {
+        auto& siblings = _parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        _parent = nullptr;
+    } else {
+        detail::World::Get().RemoveRoot(GetGameObject());
+    }
 }
 
 Transform* Transform::Root() {
@@ -288,7 +371,10 @@ void GameObject::SetActive(bool active) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component, unsigned callbacks) {
     Component* raw = component.get();
     raw->_gameObject = this;
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) b->_callbacks = callbacks;
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        b->_callbacks = callbacks;
+        raw->_behaviour = b;
+    }
     _components.push_back(std::move(component));
     detail::World::Get().OnComponentAttached(raw);
 }

@@ -192,7 +192,7 @@ void World::EndBuild() {
 // Lifecycle
 
 void World::AddObject(GameObject* go) {
-    _objects.insert(go);
+    ++_objectCount;
 }
 
 void World::Callback(Component* c, const char* what, const std::function<void()>& call) {
@@ -403,7 +403,7 @@ void World::ProcessPendingDestroys() {
 }
 
 void World::TeardownCallbacks(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = c->_behaviour) {
         DestroyHostedRoutines(b);
         if (b->_live) {
             b->_live = false;
@@ -413,23 +413,33 @@ void World::TeardownCallbacks(Component* c) {
 }
 
 void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
-    std::vector<GameObject*> taken;
-    std::vector<GameObject*> batch;
+    const auto depth = static_cast<std::size_t>(_teardownDepth);
+    if (_scratch.size() <= depth) _scratch.push_back(std::make_unique<TeardownScratch>());
+    TeardownScratch& sc = *_scratch[depth];
+    auto& [taken, batch, owned, firstOf, stack] = sc;
+    taken.clear();
+    batch.clear();
+    owned.clear();
+    firstOf.clear();
     for (GameObject* root : roots) {
         if (!root->IsAlive() || root->_inBatch) continue;
         taken.push_back(root);
-        for (GameObject* go : root->Hierarchy(true)) {
+        // Parents before children, children in order.
+        stack.assign(1, root->_transform);
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            GameObject* go = t->GetGameObject();
             if (go->_inBatch) continue;
             go->_inBatch = true;
             batch.push_back(go);
+            for (auto it = t->_children.rbegin(); it != t->_children.rend(); ++it) stack.push_back(*it);
         }
     }
     if (batch.empty()) return;
     ++_teardownDepth;
     // 1. Everything in the batch reads as gone before any callback runs. Components whose own
     // teardown is under way already (one that destroys its object from its callbacks) are left to it.
-    std::vector<Component*> owned;
-    std::vector<std::size_t> firstOf;
     for (GameObject* go : batch) {
         go->Life()->MarkDead();
         firstOf.push_back(owned.size());
@@ -445,10 +455,10 @@ void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
     // born dead and get none.
     for (std::size_t i = 0; i + 1 < firstOf.size(); ++i) {
         for (std::size_t k = firstOf[i]; k < firstOf[i + 1]; ++k) TeardownCallbacks(owned[k]);
+        GameObject* go = batch[i];
         for (std::size_t k = firstOf[i]; k < firstOf[i + 1]; ++k) {
             Component* c = owned[k];
-            if (c->_created && !dynamic_cast<Transform*>(c))
-                Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
+            if (c->_created && c != go->_transform) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     }
     for (GameObject* go : batch) {
@@ -458,18 +468,15 @@ void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
     // 3. Unlink, then free once no teardown is on the stack.
     for (GameObject* root : taken) {
         Transform* t = root->GetTransform();
-        if (t->Parent()) {
-            auto& siblings = t->Parent()->_children;
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
-            t->_parent = nullptr;
-        } else if (!wholeScene) {
+        if (t->Parent())
+            t->Unlink();
+        else if (!wholeScene)
             RemoveRoot(root);
-        }
     }
     for (GameObject* go : batch) {
         for (auto& c : go->_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unlist(b);
-        _objects.erase(go);
+            if (Behaviour* b = c->_behaviour) Unlist(b);
+        --_objectCount;
         _graveyard.push_back(go);
     }
     EndTeardown();
@@ -481,7 +488,7 @@ void World::TeardownComponent(Component* c) {
     c->_tornDown = true;
     c->Life()->MarkDead();
     TeardownCallbacks(c);
-    if (auto* b = dynamic_cast<Behaviour*>(c)) Unlist(b);
+    if (Behaviour* b = c->_behaviour) Unlist(b);
     if (c->_created) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
     CancelBoundPromises(*c->Life());
     // The object may have been torn down by the callbacks; it is not freed before EndTeardown.
@@ -507,9 +514,9 @@ void World::EndTeardown() {
                 child->Life()->MarkDead();
                 for (auto& c : child->_components) {
                     c->Life()->MarkDead();
-                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) Unlist(b);
+                    if (Behaviour* b = c->_behaviour) Unlist(b);
                 }
-                _objects.erase(child);
+                --_objectCount;
                 dead.push_back(child);
             }
         }

@@ -76,7 +76,7 @@ public:
     bool HasPendingDestroys() const { return !_pendingDestroy.empty(); }
 
     std::vector<GameObject*> AllObjects(bool includeInactive) const;
-    size_t ObjectCount() const { return _objects.size(); }
+    size_t ObjectCount() const { return _objectCount; }
 
     // Work deferred to the end of a teardown (cancellation notices of owner-bound tasks).
     void AfterTeardown(std::function<void()> action) { _afterTeardown.push_back(std::move(action)); }
@@ -100,7 +100,7 @@ private:
     std::vector<int> _buildTargets;
     std::vector<Ref<Component>> _deferred;
 
-    std::unordered_set<GameObject*> _objects;
+    std::size_t _objectCount = 0;  // made and not yet torn down
     // All behaviours (focus, pause, quit), and those with per-frame, late and physics-step callbacks.
     std::vector<Behaviour*> _lists[4];
     bool _needsCompact = false;
@@ -110,6 +110,14 @@ private:
     // Objects torn down inside another teardown are freed when the outermost one ends, so that the
     // callbacks still on the stack never find their object freed under them.
     std::vector<GameObject*> _graveyard;
+    // Working lists of the teardowns on the stack, one set per depth, kept for reuse.
+    struct TeardownScratch {
+        std::vector<GameObject*> taken, batch;
+        std::vector<Component*> owned;
+        std::vector<std::size_t> firstOf;
+        std::vector<Transform*> stack;
+    };
+    std::vector<std::unique_ptr<TeardownScratch>> _scratch;
     int _teardownDepth = 0;
 };
 

@@ -181,10 +181,12 @@ void PhysicsWorld::Reset() {
     for (auto& [id, r] : _colliders) {
         if (r->object && _world) _world->removeCollisionObject(r->object.get());
         r->collider->_physicsId = 0;
+        UnwatchTransform(r->collider->GetTransform());
     }
     for (auto& [id, b] : _bodies) {
         if (b->inWorld && _world) _world->removeRigidBody(b->body.get());
         b->rb->_physicsId = 0;
+        UnwatchTransform(b->rb->GetTransform());
     }
     _colliders.clear();
     _bodies.clear();
@@ -200,7 +202,7 @@ void PhysicsWorld::Reset() {
     sleepDelay = 0.5f;
     std::fill(std::begin(ignoredLayers), std::end(ignoredLayers), 0u);
     _structureDirty = _attachDirty = true;
-    _seenTransforms = _seenParents = ~0ull;
+    _seenParents = ~0ull;
     _steps = 0;
 }
 
@@ -273,6 +275,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
     rec->id = NextPhysicsId();
     c->_physicsId = rec->id;
     _colliders.emplace(rec->id, std::move(rec));
+    WatchTransform(c->GetTransform());
     _attachDirty = _structureDirty = true;
 }
 
@@ -282,6 +285,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
     if (!r) return;
     Detach(*r);
     _colliders.erase(r->id);
+    UnwatchTransform(c->GetTransform());
     _structureDirty = true;
 }
 
@@ -314,6 +318,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
                                  btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     BodyRec& b = *rec;
     _bodies.emplace(rec->id, std::move(rec));
+    WatchTransform(t);
     ApplyConstraints(b);
     ApplySleepThresholds(b);
     MarkShapeDirty(b);
@@ -330,6 +335,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     for (ColliderRec* r : std::vector<ColliderRec*>(b->triggers)) Detach(*r);
     if (b->inWorld) _world->removeRigidBody(b->body.get());
     _bodies.erase(b->id);
+    UnwatchTransform(rb->GetTransform());
     _attachDirty = _structureDirty = true;
 }
 
@@ -656,53 +662,75 @@ void PhysicsWorld::ResolveAttachments() {
 }
 
 void PhysicsWorld::Sync(bool force) {
+    // Only the watched transforms (those bearing colliders and bodies) that moved are looked at.
+    std::vector<Transform*> moved = TakeMovedTransforms();
     if (!_world) return;
-    bool moved = transformChanges != _seenTransforms;
-    bool reparented = parentChanges != _seenParents;
-    if (!force && !moved && !reparented && !_structureDirty && !_attachDirty) return;
-    _seenTransforms = transformChanges;
-    _seenParents = parentChanges;
+    const std::uint64_t reparents = WatchedReparents();
+    bool reparented = reparents != _seenParents;
+    if (!force && moved.empty() && !reparented && !_structureDirty && !_attachDirty) return;
+    _seenParents = reparents;
     if (reparented || _attachDirty) ResolveAttachments();
 
-    for (auto& [id, rec] : _colliders) {
-        ColliderRec& r = *rec;
-        Vector3 scale = glm::abs(r.collider->GetTransform()->LossyScale());
-        if (scale != r.builtScale || r.shapeDirty) {
-            BodyRec* b = r.body;
-            Detach(r);
-            r.shapeDirty = true;
-            Attach(r, b);
-            continue;
-        }
-        Vector3 oldPos = r.worldPos, oldRelPos = r.relPos;
-        Quaternion oldRot = r.worldRot, oldRelRot = r.relRot;
-        ReadColliderPose(r);
-        if (r.object) {
-            if (!SamePose(oldPos, oldRot, r.worldPos, r.worldRot)) {
-                btTransform t(Bt(r.worldRot), Bt(r.worldPos));
-                r.object->setWorldTransform(t);
-                r.object->setInterpolationWorldTransform(t);
-                _world->updateSingleAabb(r.object.get());
+    if (force || _structureDirty) {
+        for (auto& [id, rec] : _colliders) SyncCollider(*rec);
+        for (auto& [id, b] : _bodies) SyncBody(*b);
+    } else {
+        std::vector<BodyRec*> bodies;
+        for (Transform* t : moved) {
+            for (auto& c : t->GetGameObject()->Components()) {
+                if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+                    if (ColliderRec* r = FindCollider(collider)) SyncCollider(*r);
+                } else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+                    if (BodyRec* b = FindBody(rb)) bodies.push_back(b);
+                }
             }
-        } else if (r.body && !SamePose(oldRelPos, oldRelRot, r.relPos, r.relRot)) {
-            MarkShapeDirty(*r.body);
         }
-    }
-    for (auto& [id, b] : _bodies) {
-        Transform* t = b->rb->GetTransform();
-        Vector3 p = t->Position();
-        Quaternion q = t->Rotation();
-        bool jumped = !SamePose(p, q, b->knownPos, b->knownRot);
-        if (jumped) {
-            b->knownPos = p;
-            b->knownRot = q;
-        }
-        if (b->shapeDirty)
-            RebuildBody(*b);
-        else if (jumped)
-            Teleport(*b);
+        // A child collider that moved against its body marks the body for a rebuild.
+        if (_structureDirty)
+            for (auto& [id, b] : _bodies) SyncBody(*b);
+        else
+            for (BodyRec* b : bodies) SyncBody(*b);
     }
     _structureDirty = false;
+}
+
+void PhysicsWorld::SyncCollider(ColliderRec& r) {
+    Vector3 scale = glm::abs(r.collider->GetTransform()->LossyScale());
+    if (scale != r.builtScale || r.shapeDirty) {
+        BodyRec* b = r.body;
+        Detach(r);
+        r.shapeDirty = true;
+        Attach(r, b);
+        return;
+    }
+    Vector3 oldPos = r.worldPos, oldRelPos = r.relPos;
+    Quaternion oldRot = r.worldRot, oldRelRot = r.relRot;
+    ReadColliderPose(r);
+    if (r.object) {
+        if (!SamePose(oldPos, oldRot, r.worldPos, r.worldRot)) {
+            btTransform t(Bt(r.worldRot), Bt(r.worldPos));
+            r.object->setWorldTransform(t);
+            r.object->setInterpolationWorldTransform(t);
+            _world->updateSingleAabb(r.object.get());
+        }
+    } else if (r.body && !SamePose(oldRelPos, oldRelRot, r.relPos, r.relRot)) {
+        MarkShapeDirty(*r.body);
+    }
+}
+
+void PhysicsWorld::SyncBody(BodyRec& b) {
+    Transform* t = b.rb->GetTransform();
+    Vector3 p = t->Position();
+    Quaternion q = t->Rotation();
+    bool jumped = !SamePose(p, q, b.knownPos, b.knownRot);
+    if (jumped) {
+        b.knownPos = p;
+        b.knownRot = q;
+    }
+    if (b.shapeDirty)
+        RebuildBody(b);
+    else if (jumped)
+        Teleport(b);
 }
 
 // ----- Stepping -----

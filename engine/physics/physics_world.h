@@ -155,6 +155,8 @@ private:
     void RemoveStandalone(ColliderRec& r);
     void RebuildBody(BodyRec& b);
     void ReadColliderPose(ColliderRec& r);
+    void SyncCollider(ColliderRec& r);
+    void SyncBody(BodyRec& b);
     void CollectContacts();
     void QueueEnd(PairState& state);
     PairSide MakeSide(ColliderRec* first, const std::vector<ColliderRec*>& touched, OwnerRec* owner) const;
@@ -171,7 +173,6 @@ private:
     std::map<std::uint32_t, std::unique_ptr<BodyRec>> _bodies;
     bool _structureDirty = true;
     bool _attachDirty = true;
-    std::uint64_t _seenTransforms = ~0ull;
     std::uint64_t _seenParents = ~0ull;
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> _pairs;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,4 +235,50 @@ TEST(Transform, WorldPoseSurvivesReparenting) {
     EXPECT_NEAR(p.z, 0, 1e-4);
     EXPECT_NEAR(child->GetTransform()->LossyScale().x, 1, 1e-5);
     EXPECT_EQ(parent->GetTransform()->Find("c"), child->GetTransform());
+}
+
+TEST(Transform, WorldPosesFollowEveryChangeAboveThem) {
+    // Each change is made after every pose of the chain has been read (so all are cached), and the
+    // poses read next must match the ones worked out from the local poses.
+    Testing::TestWorld world;
+    std::vector<Transform*> chain{GameObject::Create("0")->GetTransform()};
+    for (int i = 1; i < 5; ++i) {
+        chain.push_back(GameObject::Create(std::to_string(i), chain.back())->GetTransform());
+        chain.back()->SetLocalPosition({1, 0, 0});
+        chain.back()->SetLocalEulerAngles({0, 30, 0});
+    }
+    Transform* other = GameObject::Create("other")->GetTransform();
+    other->SetPosition({0, 5, 0});
+    auto expected = [&](size_t i) {
+        Matrix4 m(1.0f);
+        for (Transform* t = chain[i]; t; t = t->Parent()) m = t->LocalMatrix() * m;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    std::vector<Case> cases = {
+        {"root moved", [&] { chain[0]->SetPosition({3, 0, 0}); }},
+        {"middle turned", [&] { chain[2]->SetLocalEulerAngles({0, 0, 45}); }},
+        {"root scaled", [&] { chain[0]->SetLocalScale({2, 1, 1}); }},
+        {"middle reparented", [&] { chain[2]->SetParent(other, false); }},
+        {"moved back", [&] { chain[2]->SetParent(chain[1], true); }},
+        {"leaf translated", [&] { chain[4]->Translate({0, 1, 0}, Space::World); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Transform* t : chain) (void)t->Position();
+        c.change();
+        for (size_t i = 0; i < chain.size(); ++i) {
+            Matrix4 want = expected(i);
+            Vector3 p = chain[i]->Position();
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], want[3][k], 1e-4f) << i;
+            Quaternion wantRotation(1, 0, 0, 0);
+            for (Transform* t = chain[i]; t; t = t->Parent()) wantRotation = t->LocalRotation() * wantRotation;
+            Vector3 forward = chain[i]->Forward();
+            Vector3 wantForward = wantRotation * Vec3::Forward;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(forward[k], wantForward[k], 1e-4f) << i;
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/physics/physics_test_support.h"
 #include "engine/testing/test_world.h"
 
@@ -182,6 +184,65 @@ TEST(PhysicsQueries, ChangesToCollidersAndTransformsShowAtTheNextQuery) {
     EXPECT_TRUE(Physics::CastRay(Ray{{3, 10, 0}, {0, 0, 1}}));
     DestroyImmediate(parent);
     EXPECT_FALSE(Physics::CastRay(Ray{{3, 10, 0}, {0, 0, 1}}));
+}
+
+TEST(PhysicsQueries, QueriesFollowEveryWayACollidersTransformCanMove) {
+    // A box two levels below a root with no collider; each case moves something and names the
+    // column (x, y) where a ray along +z must then meet the box, and the distance from z 0.
+    struct Setup {
+        GameObject* root;
+        GameObject* middle;
+        BoxCollider* box;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Setup&)> change;
+        Vector2 column;
+        float distance;
+        const char* hit = "Box";
+    };
+    std::vector<Case> cases = {
+        {"the box itself", [](Setup& s) { s.box->GetTransform()->SetLocalPosition({2, 0, 5}); }, {2, 0}, 4.5f},
+        {"the root", [](Setup& s) { s.root->GetTransform()->SetPosition({0, 3, 0}); }, {0, 3}, 4.5f},
+        {"the box, then the root",
+         [](Setup& s) {
+             s.box->GetTransform()->SetLocalPosition({2, 0, 5});
+             s.root->GetTransform()->SetPosition({0, 3, 0});
+         },
+         {2, 3}, 4.5f},
+        {"the root's scale", [](Setup& s) { s.root->GetTransform()->SetLocalScale({1, 1, 3}); }, {0, 0}, 13.5f},
+        {"moved under a moved object",
+         [](Setup& s) {
+             GameObject* other = GameObject::Create("Other");
+             other->GetTransform()->SetPosition({-4, 0, 0});
+             s.middle->GetTransform()->SetParent(other->GetTransform(), false);
+             other->GetTransform()->SetPosition({-4, -4, 0});
+         },
+         {-4, -4}, 4.5f},
+        {"a collider added under a moved one",
+         [](Setup& s) {
+             s.middle->AddComponent<SphereCollider>()->SetRadius(0.1f);
+             s.middle->GetTransform()->SetLocalPosition({0, 0, 1});
+             GameObject::Create("Late", s.middle->GetTransform())->AddComponent<BoxCollider>();
+             s.root->GetTransform()->SetPosition({6, 0, 0});
+         },
+         {6, 0}, 0.5f, "Late"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld world;
+        Setup s;
+        s.root = GameObject::Create("Root");
+        s.middle = GameObject::Create("Middle", s.root->GetTransform());
+        s.box = Make("Box", {0, 0, 5}, 0, s.middle->GetTransform())->AddComponent<BoxCollider>();
+        ASSERT_TRUE(Physics::CastRay(Ray{{0, 0, 0}, {0, 0, 1}}));  // the world has seen the first pose
+        c.change(s);
+        auto hit = Physics::CastRay(Ray{{c.column.x, c.column.y, 0}, {0, 0, 1}});
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->GetGameObject()->Name(), c.hit);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+        if (c.column != Vector2(0, 0)) EXPECT_FALSE(Physics::CastRay(Ray{{0, 0, 0}, {0, 0, 1}}));
+    }
 }
 
 TEST(PhysicsQueries, OverlapsReportCollidersInEnableOrderWithMasksAndTriggers) {

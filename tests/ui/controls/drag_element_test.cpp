@@ -45,8 +45,10 @@ public:
     bool MovedX() const { return IsHorizontalMoved(); }
     bool DraggedY() const { return IsVerticalTouchDragged(); }
     bool Pressed() const { return IsPressed; }
+    bool selected = true;
 
 protected:
+    bool IsSelected() override { return selected; }
     void OnSetData(const int& data) override { _trace->push_back("Data(" + std::to_string(data) + ")"); }
     void OnDroppedOver(IDragItemHoverable* hoverable) override {
         auto* target = dynamic_cast<IDataDropContainer<int>*>(hoverable);
@@ -121,6 +123,18 @@ TEST(DragElementTest, ATargetDestroyedDuringTheDragIsNotCalled) {
     rig.Move({-3, -3});
     rig.Release();
     EXPECT_THAT(rig.trace, ElementsAre("Down", "A.Enter", "A.Over", "Dropped(null)"));
+}
+
+TEST(DragElementTest, AnUnselectedElementStaysAndLooksForNoTarget) {
+    DragRig rig;
+    rig.piece->selected = false;
+    rig.Press({0, 0});
+    rig.Move({0, 2});
+    rig.Move({0, 2});
+    rig.Release();
+    EXPECT_EQ(rig.piece->Position(), Engine::Vector3(0, 0, -1));
+    EXPECT_THAT(rig.trace, ElementsAre("Down", "Dropped(null)"));
+    EXPECT_FALSE(rig.piece->DraggedY());
 }
 
 }  // namespace

@@ -251,6 +251,28 @@ TEST(ScrollBarTest, InactiveWhileTheContentFitsAndInStepWithTheList) {
     EXPECT_FALSE(bar->GetGameObject()->ActiveSelf());
 }
 
+TEST(ListViewTest, ADownOnASliderHandleInsideTheListReachesHandleSliderAndList) {
+    ListFixture f;
+    auto* list = f.MakeList<VerticalListView>();
+    Slider* slider = nullptr;
+    Handle* handle = nullptr;
+    PointerFixture::Object("slider", {0, 1, -0.2f}, {2, 0.4f}, [&](Engine::GameObject* go) {
+        slider = go->AddComponent<Slider>(Direction::Horizontal);
+        PointerFixture::Object("handle", {-1, 1, -0.3f}, {0.3f, 0.3f}, [&](Engine::GameObject* hg) {
+            handle = hg->AddComponent<Handle>();
+        }, go->GetTransform());
+        slider->SetHandle(handle);
+    }, list->Container.Get());
+    list->Add<Row>(false);
+    f.Press({-0.9f, 1});  // on the handle at the slider's start, 0.1 right of its centre
+    EXPECT_NEAR(handle->TouchOffset().x, 0.1f, 1e-4f);
+    EXPECT_TRUE(list->IsPressed());
+    f.Move({0.1f, 1});
+    EXPECT_NEAR(slider->Value(), 0.5f, 1e-4f);
+    f.Release();
+    EXPECT_FALSE(list->IsPressed());
+}
+
 TEST(ListViewTest, ClearGivesEveryElementBackAndResetsTheContent) {
     ListFixture f;
     auto* list = f.MakeList<VerticalListView>();

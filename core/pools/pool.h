@@ -284,13 +284,17 @@ protected:
     }
 
 private:
+    // An integer of the JSON text inside [low, high].
+    static bool IntegerWithin(const nlohmann::json& number, std::int64_t low, std::uint64_t high) {
+        if (number.is_number_unsigned()) return number.get<std::uint64_t>() <= high;
+        if (!number.is_number_integer()) return false;
+        const std::int64_t value = number.get<std::int64_t>();
+        return value >= low && (value < 0 || static_cast<std::uint64_t>(value) <= high);
+    }
+
     static std::uint32_t ReadCount(const nlohmann::json& count) {
-        constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
-        const bool fits = count.is_number_unsigned()  ? count.get<std::uint64_t>() <= kMax
-                          : count.is_number_integer() ? count.get<std::int64_t>() >= 0 &&
-                                                            static_cast<std::uint64_t>(count.get<std::int64_t>()) <= kMax
-                                                      : false;
-        if (!fits) throw std::invalid_argument("Count " + count.dump() + " is not a count from 0 to 4294967295");
+        if (!IntegerWithin(count, 0, std::numeric_limits<std::uint32_t>::max()))
+            throw std::invalid_argument("Count " + count.dump() + " is not a count from 0 to 4294967295");
         return static_cast<std::uint32_t>(count.get<std::uint64_t>());
     }
 
@@ -299,12 +303,9 @@ private:
     static TKey ReadKey(const nlohmann::json& text) {
         using Underlying = std::underlying_type_t<TKey>;
         if (text.is_number_integer()) {
-            const bool inRange =
-                text.is_number_unsigned()
-                    ? text.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<Underlying>::max())
-                    : text.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<Underlying>::min()) &&
-                          text.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<Underlying>::max());
-            if (!inRange) throw std::invalid_argument("unknown key " + text.dump());
+            if (!IntegerWithin(text, static_cast<std::int64_t>(std::numeric_limits<Underlying>::min()),
+                               static_cast<std::uint64_t>(std::numeric_limits<Underlying>::max())))
+                throw std::invalid_argument("unknown key " + text.dump());
             const TKey key = static_cast<TKey>(text.get<Underlying>());
             // An enumeration written by name knows its values; a plain one takes any number.
             const nlohmann::json named = key;

@@ -89,8 +89,8 @@ bool SaveManager::MoveAside(const std::string& path) {
             }
             err = errno;
         }
-        Engine::Log::Error("[SaveManager] The damaged file " + path + " could not be moved aside: " +
-                           std::strerror(err));
+        Engine::Log::Error("[SaveManager] The damaged file " + path +
+                           " could not be moved aside: " + std::strerror(err));
         return false;
     }
     Engine::Log::Error("[SaveManager] The damaged file " + path + " could not be moved aside: no free name");

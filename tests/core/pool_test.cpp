@@ -233,7 +233,8 @@ TEST_F(PoolTest, KeysAreReadByNameOrNumberAndCountsMustFit) {
         {"Fig", 1.5, false},
     };
     nlohmann::json rows = nlohmann::json::array();
-    for (const Case& c : cases) rows.push_back({{"Key", c.key}, {"Count", c.count}, {"Template", "Fruits/Pear"}});
+    for (const Case& c : cases)
+        rows.push_back({{"Key", c.key}, {"Count", c.count}, {"Template", "Fruits/Pear"}});
     Asset(rows);
     Fruits* pool = Fruits::Instance();
     pool->InitPool();
@@ -242,7 +243,8 @@ TEST_F(PoolTest, KeysAreReadByNameOrNumberAndCountsMustFit) {
     EXPECT_EQ(keys, (std::vector<FruitKind>{FruitKind::Pear, FruitKind::Plum, FruitKind::Fig}));
     EXPECT_EQ(pool->Rows().back().Count(), 4294967295u);
     for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(world.Log().Count("Row " + std::to_string(i) + " of the asset is skipped"), cases[i].kept ? 0u : 1u)
+        EXPECT_EQ(world.Log().Count("Row " + std::to_string(i) + " of the asset is skipped"),
+                  cases[i].kept ? 0u : 1u)
             << "row " << i;
     EXPECT_EQ(Fruits::Get<Fruit>(FruitKind::Apple), nullptr) << "no refused row became the first key";
 }

@@ -29,8 +29,10 @@ TEST(SpriteAtlas, PicturesArePackedApartIntactAndFoundByName) {
     const std::vector<Vector2Int> sizes{{64, 32}, {10, 10}, {33, 70}, {1, 1}, {128, 16}, {20, 20}, {50, 9}};
     std::vector<SpriteAtlas::Entry> entries;
     for (std::size_t i = 0; i < sizes.size(); ++i)
-        entries.push_back({"picture" + std::to_string(i), Picture(sizes[i].x, sizes[i].y, static_cast<std::uint8_t>(30 * i)),
-                           {0.25f, 0.75f}, 10.0f + static_cast<float>(i)});
+        entries.push_back({"picture" + std::to_string(i),
+                           Picture(sizes[i].x, sizes[i].y, static_cast<std::uint8_t>(30 * i)),
+                           {0.25f, 0.75f},
+                           10.0f + static_cast<float>(i)});
     const int padding = 2;
     auto atlas = SpriteAtlas::Pack("Kitchen", entries, padding, 512);
     ASSERT_NE(atlas, nullptr);
@@ -61,7 +63,8 @@ TEST(SpriteAtlas, PicturesArePackedApartIntactAndFoundByName) {
         const int y0 = static_cast<int>(rect.y);
         for (int y = 0; y < entry.texture->Height(); ++y)
             for (int x = 0; x < entry.texture->Width(); ++x)
-                ASSERT_EQ(texture->GetPixel32(x0 + x, y0 + y), entry.texture->GetPixel32(x, y)) << x << ", " << y;
+                ASSERT_EQ(texture->GetPixel32(x0 + x, y0 + y), entry.texture->GetPixel32(x, y))
+                    << x << ", " << y;
         // The padding around it stays clear.
         EXPECT_EQ(texture->GetPixel32(x0 - 1, y0).a, 0);
         EXPECT_EQ(texture->GetPixel32(x0, y0 - 1).a, 0);

@@ -322,11 +322,11 @@ TEST(GameModeConfigsTest, RegisteringATypeLaterKeepsWhatIsInUse) {
     Engine::Testing::TestWorld world;
     Engine::Resources::SetJson("Modes/Chef", ModeRecord(13, "Chef", {{{"Speed", 4}}}));
     Engine::Resources::SetJson("Modes/Fridge", ModeRecord(0, "Fridge"));
-    Engine::Resources::SetJson("LevelsConfig/GameModeConfigs",
-                               {{"_globalWallMaterial", {{"shader", "Engine/UnlitTexture"}}},
-                                {"_list",
-                                 {{{"GameMode", 13}, {"Config", "Modes/Chef"}},
-                                  {{"GameMode", 0}, {"Config", "Modes/Fridge"}}}}});
+    Engine::Resources::SetJson(
+        "LevelsConfig/GameModeConfigs",
+        {{"_globalWallMaterial", {{"shader", "Engine/UnlitTexture"}}},
+         {"_list",
+          {{{"GameMode", 13}, {"Config", "Modes/Chef"}}, {{"GameMode", 0}, {"Config", "Modes/Fridge"}}}}});
     // What a mode holds while it plays: the shared wall with the texture it set, and its record.
     const auto& wall = GameModeConfigs::Instance().GlobalWallMaterial();
     ASSERT_NE(wall, nullptr);

@@ -150,8 +150,14 @@ TEST(RemoteConfigControllerTest, OnlyAFiniteIntervalFromZeroUpIsTaken) {
         std::string text;
         float interval;  // the shipped 30 when the text is refused
     };
-    for (const Case& c : std::vector<Case>{{"-5", 30}, {"1e300", 30}, {"inf", 30}, {"nan", 30}, {"soon", 30},
-                                           {"", 30}, {"0", 0}, {" 12.5 ", 12.5f}}) {
+    for (const Case& c : std::vector<Case>{{"-5", 30},
+                                           {"1e300", 30},
+                                           {"inf", 30},
+                                           {"nan", 30},
+                                           {"soon", 30},
+                                           {"", 30},
+                                           {"0", 0},
+                                           {" 12.5 ", 12.5f}}) {
         SCOPED_TRACE("\"" + c.text + "\"");
         Engine::Testing::TestWorld world;
         UseShippedValues();

@@ -251,15 +251,14 @@ void WritePlayedFiles() {
 TEST(SaveFilesTest, FilesThatCannotBeReadAtStartAreNeverSavedOver) {
     struct Case {
         std::string name;
-        std::function<void()> prepare;       // in the parent
+        std::function<void()> prepare;         // in the parent
         std::function<bool()> makeUnreadable;  // in the child, before the start; false: cannot be done
-        std::function<void()> undo;          // in the child, after the start
+        std::function<void()> undo;            // in the child, after the start
         std::string reason;
     };
     std::vector<int> held;
     const std::vector<Case> cases{
-        {"no descriptor free",
-         [] {},
+        {"no descriptor free", [] {},
          [&held] {
              rlimit limit{};
              getrlimit(RLIMIT_NOFILE, &limit);
@@ -275,10 +274,11 @@ TEST(SaveFilesTest, FilesThatCannotBeReadAtStartAreNeverSavedOver) {
         {"no read access",
          [] {
              // Root reads any file, so a root child drops to an ordinary user that owns the folder.
-             for (const std::string& path : {Settings::Path(), PlayerController::Path()}) chmod(path.c_str(), 0);
+             for (const std::string& path : {Settings::Path(), PlayerController::Path()})
+                 chmod(path.c_str(), 0);
              if (geteuid() == 0) {
-                 for (const std::string& path : {Engine::Application::PersistentDataPath(), Settings::Path(),
-                                                 PlayerController::Path()})
+                 for (const std::string& path :
+                      {Engine::Application::PersistentDataPath(), Settings::Path(), PlayerController::Path()})
                      if (chown(path.c_str(), kNobody, kNobody) != 0) return;
              }
          },
@@ -287,8 +287,7 @@ TEST(SaveFilesTest, FilesThatCannotBeReadAtStartAreNeverSavedOver) {
              return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
                     setresuid(kNobody, kNobody, kNobody) == 0;
          },
-         [] {},
-         "Permission denied"},
+         [] {}, "Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

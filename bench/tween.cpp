@@ -1,9 +1,12 @@
-// Tweens: one frame with 10,000 running tweens (a fifth of them steps of sequences), and frames that
-// create and kill 10,000 tweens, with the heap measured across 1,000 of them.
+// Tweens: one frame with 10,000 running tweens (a fifth of them steps of sequences); 10,000 float or
+// transform tweens beside a naive loop doing only the unavoidable work; frames that create and kill
+// 10,000 tweens, with the heap measured across 1,000 of them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -68,6 +71,120 @@ BENCHMARK(BM_TweenUpdate)
     ->Args({10000, 1})
     ->Args({1000, 1})
     ->Args({0, 1})
+    ->Repetitions(8)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
+
+// ---- Against a naive loop -----------------------------------------------------------------
+// The naive loop does what no tween can avoid: advance the time, evaluate the ease (OutQuad, the
+// default) and write the value, through the same kind of setter the tween is given. Both run in
+// each iteration, one after the other, so that they see the same machine; the benchmark's time is
+// the tween frame's, and `ratio` is tween time over naive time.
+
+using Clock = std::chrono::steady_clock;
+
+inline float OutQuad(float t) {
+    float u = 1.0f - t;
+    return 1.0f - u * u;
+}
+
+struct NaiveFloat {
+    std::function<void(float)> set;
+    float start, change, duration, elapsed;
+};
+
+void NaiveFloatStep(std::vector<NaiveFloat>& items, float dt) {
+    for (NaiveFloat& n : items) {
+        n.elapsed += dt;
+        if (n.elapsed >= n.duration) n.elapsed -= n.duration;
+        n.set(n.start + n.change * OutQuad(n.elapsed / n.duration));
+    }
+}
+
+struct NaiveMove {
+    Engine::Transform* t;
+    Engine::Vector3 start, change;
+    float duration, elapsed;
+};
+
+void NaiveMoveStep(std::vector<NaiveMove>& items, float dt) {
+    for (NaiveMove& n : items) {
+        n.elapsed += dt;
+        if (n.elapsed >= n.duration) n.elapsed -= n.duration;
+        n.t->SetLocalPosition(n.start + n.change * OutQuad(n.elapsed / n.duration));
+    }
+}
+
+template <class Naive>
+void RunBeside(benchmark::State& state, Naive naive) {
+    double tween = 0, plain = 0;
+    for (auto _ : state) {
+        auto a = Clock::now();
+        Engine::FrameLoop::RunFrame(kStep);
+        auto b = Clock::now();
+        naive();
+        auto c = Clock::now();
+        double t = std::chrono::duration<double>(b - a).count();
+        tween += t;
+        plain += std::chrono::duration<double>(c - b).count();
+        state.SetIterationTime(t);
+    }
+    state.counters["naive_us"] = benchmark::Counter(plain * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = plain > 0 ? tween / plain : 0;
+}
+
+float Duration(int i) { return 0.5f + 0.01f * static_cast<float>(i % 50); }
+
+void BM_FloatTweens(benchmark::State& state) {
+    using namespace Engine;
+    ResetEngine();
+    int n = static_cast<int>(state.range(0));
+    std::vector<float> tweened(n, 0.0f), plain(n, 0.0f);
+    std::vector<NaiveFloat> naive;
+    naive.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        float* v = &tweened[i];
+        float end = 1.0f + static_cast<float>(i % 7);
+        Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, end, Duration(i)).SetLoops(-1, LoopType::Restart);
+        float* w = &plain[i];
+        naive.push_back({[w](float x) { *w = x; }, 0.0f, end, Duration(i), 0.0f});
+    }
+    FrameLoop::RunFrame(kStep);
+    RunBeside(state, [&] { NaiveFloatStep(naive, static_cast<float>(kStep)); });
+    benchmark::DoNotOptimize(plain.data());
+    benchmark::DoNotOptimize(tweened.data());
+    ResetEngine();
+}
+
+void BM_TransformTweens(benchmark::State& state) {
+    using namespace Engine;
+    ResetEngine();
+    int n = static_cast<int>(state.range(0));
+    auto tweened = MakeObjects(n), plain = MakeObjects(n);
+    std::vector<NaiveMove> naive;
+    naive.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Vector3 end(1.0f, 2.0f, static_cast<float>(i % 5));
+        Tweens::LocalMove(tweened[i], end, Duration(i)).SetLoops(-1, LoopType::Restart);
+        naive.push_back({plain[i], Vector3(0.0f), end, Duration(i), 0.0f});
+    }
+    FrameLoop::RunFrame(kStep);
+    RunBeside(state, [&] { NaiveMoveStep(naive, static_cast<float>(kStep)); });
+    ResetEngine();
+}
+
+BENCHMARK(BM_FloatTweens)
+    ->Arg(10000)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(8)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TransformTweens)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(8)
     ->ComputeStatistics("min", Least)
     ->ReportAggregatesOnly(true);

@@ -39,6 +39,8 @@ public:
     std::vector<TweenCore*> freeCores;
     std::vector<std::unique_ptr<TweenCore[]>> blocks;
     std::vector<TweenCallbacks*> freeCallbacks;
+    std::vector<std::vector<SequenceStep>> freeSteps;
+    std::vector<std::vector<std::uint32_t>> freeOrders;
     std::vector<std::unique_ptr<TweenCallbacks[]>> callbackBlocks;
     Ease defaultEase = Ease::OutQuad;
     bool hookRegistered = false;
@@ -170,6 +172,10 @@ long long LoopEnds(double pos, double d, int n) {
 
 inline float EaseOf(const TweenCore& c, double share) {
     float t = static_cast<float>(share);
+    if (c.ease == Ease::OutQuad) {  // the default, ahead of the switch
+        float u = 1.0f - std::clamp(t, 0.0f, 1.0f);
+        return 1.0f - u * u;
+    }
     switch (c.ease) {
         // The common ones here, without a call.
         case Ease::Linear: return std::clamp(t, 0.0f, 1.0f);
@@ -260,10 +266,14 @@ void Resolve(TweenCore& c, bool completed) {
 
 void MoveTo(TweenCore& c, double target, bool fire);
 
+// The next frame gives the tween the full update (see `fastUntil`).
+inline void Slow(TweenCore& c) { c.fastUntil = -kInfinity; }
+
 void KillCore(TweenCore& c, bool silent) {
     if (c.killed) return;
     c.killed = true;
     c.playing = false;
+    Slow(c);
     c.retiredGeneration = c.generation;
     c.retiredCompleted = c.hasCompleted;
     ++c.generation;
@@ -341,7 +351,54 @@ void AdvanceTweener(TweenCore& c, double target, bool fire, bool fromBefore) {
     bool atEnd = !endless && target >= full;
     bool reachedEnd = atEnd && !(old >= full);
     c.complete = atEnd;
+    // Inside loop k and short of its end: later steps below its end need none of the above.
+    // Only for a running top-level tween past its first update and delay, with an ease that is
+    // not user code; whatever changes that since sets it back (Slow).
+    if (!atEnd && d > kEps && inLoop < d - kEps && !c.parent && c.playing && c.firstUpdateDone && c.delayDone &&
+        c.ease != Ease::Custom) {
+        c.fastUntil = (k + 1) * d - kEps;
+        c.inverseDuration = static_cast<float>(1.0 / d);
+    } else {
+        c.fastUntil = -kInfinity;
+    }
     if (reachedEnd || (fire && c.listeners)) FinishAdvance(c, old, target, d, n, fire, reachedEnd);
+}
+
+void RunPending(TweenCore& c);
+
+// A step of a running top-level tween that stays inside its loop (see `fastUntil`), or passes
+// into the next loop and stays well inside that: the work of AdvanceTweener without what such a
+// step cannot need. False when the tween needs the full update.
+inline bool StepWithinLoops(TweenCore& c, double gameDelta, double realDelta, std::uint32_t frame) {
+    if (c.pending != PendingOp::None || c.zeroStepFrame == frame) return false;
+    if (c.life && !TargetOk(c)) return false;
+    double pos = c.position + (c.timeType == TweenTimeType::RealTime ? realDelta : gameDelta);
+    const double d = c.duration;
+    int k = c.loopIndex;
+    bool wrapped = false;
+    if (!(pos < c.fastUntil)) {
+        // Into loop k + 1, if there is one, and not within the tolerance of either of its ends.
+        if (c.fastUntil == -kInfinity) return false;
+        ++k;
+        if (c.loops >= 0 && k >= c.loops) return false;
+        if (!(pos > k * d + kEps && pos < (k + 1) * d - kEps)) return false;
+        c.loopIndex = k;
+        c.fastUntil = (k + 1) * d - kEps;
+        wrapped = true;
+    }
+    double share = (pos - k * d) * c.inverseDuration;
+    if (c.loopType == LoopType::Yoyo && (k & 1)) share = 1.0 - share;
+    c.position = pos;
+    {
+        AdvancingGuard guard(c);
+        Plugin(c)->Apply(c, EaseOf(c, share), c.loopType == LoopType::Incremental ? k : 0);
+        if (c.listeners) {
+            Fire(c, CallbackSlot::Update);
+            if (wrapped && !c.killed) Fire(c, CallbackSlot::StepComplete);
+        }
+    }
+    if (c.pending != PendingOp::None) RunPending(c);
+    return true;
 }
 
 // ---- Sequences ------------------------------------------------------------------------------
@@ -625,6 +682,7 @@ void SetBefore(TweenCore& c) {
     c.position = 0;
     c.loopIndex = 0;
     c.complete = false;
+    Slow(c);
 }
 
 void MoveTo(TweenCore& c, double target, bool fire) {
@@ -660,12 +718,14 @@ void MoveTo(TweenCore& c, double target, bool fire) {
 
 // ---- Top-level controls ---------------------------------------------------------------------
 
-void RunPending(TweenCore& c);
-
 void EndIfComplete(TweenCore& c) {
     if (c.killed || !c.complete) return;
-    if (c.autoKill) KillCore(c, false);
-    else c.playing = false;
+    if (c.autoKill) {
+        KillCore(c, false);
+    } else {
+        c.playing = false;
+        Slow(c);
+    }
 }
 
 void CompleteTop(TweenCore& c) {
@@ -727,8 +787,10 @@ void GotoTop(TweenCore& c, double time, bool andPlay) {
     if (c.killed) return;
     bool was = c.playing;
     c.playing = andPlay && !c.complete;
+    if (!c.playing) Slow(c);
     if (c.playing && !was) {
         c.zeroStepFrame = FrameStamp();
+        Slow(c);
         if (c.firstUpdateDone) Fire(c, CallbackSlot::Play);
     }
 }
@@ -743,6 +805,7 @@ void RewindTop(TweenCore& c, bool includeDelay) {
     MoveTo(c, kBefore, false);
     c.playing = false;
     c.complete = false;
+    Slow(c);
     if (includeDelay) {
         c.delayElapsed = 0;
         c.delayDone = false;
@@ -753,6 +816,7 @@ void PlayTop(TweenCore& c) {
     if (c.killed || c.complete || c.playing) return;
     c.playing = true;
     c.zeroStepFrame = FrameStamp();
+    Slow(c);
     if (c.firstUpdateDone) Fire(c, CallbackSlot::Play);
 }
 
@@ -857,12 +921,21 @@ TweenCore* Manager::Spawn(bool sequence) {
     c->position = 0;
     c->loopIndex = 0;
     c->zeroStepFrame = FrameStamp();
+    c->fastUntil = -kInfinity;
     c->layoutDuration = 0;
     c->layoutDirty = true;
     c->layoutChanged = false;
     c->mapped = kBefore;
     c->loopStartFired = -1;
     c->finishing = false;
+    if (sequence && !freeSteps.empty()) {
+        c->steps = std::move(freeSteps.back());
+        freeSteps.pop_back();
+    }
+    if (sequence && !freeOrders.empty()) {
+        c->order = std::move(freeOrders.back());
+        freeOrders.pop_back();
+    }
     active.push_back(c);
     ++liveTop;
     EnsureHook();
@@ -873,11 +946,20 @@ void Manager::Despawn(TweenCore* c) {
     if (!c->inUse) return;  // back in the pool already (a step of a sequence despawned before it)
     for (auto& step : c->steps)
         if (step.child) Despawn(step.child);
-    c->steps.clear();
-    c->order.clear();
+    // Step lists go back to a pool of their own, so that their room stays with as many records as
+    // are sequences at once, not with every record that ever was one.
+    if (c->steps.capacity()) {
+        c->steps.clear();
+        freeSteps.push_back(std::move(c->steps));
+        c->steps = {};
+    }
+    if (c->order.capacity()) {
+        c->order.clear();
+        freeOrders.push_back(std::move(c->order));
+        c->order = {};
+    }
     if (c->hasPlugin) Plugin(*c)->~TweenPlugin();
     c->hasPlugin = false;
-    c->touch = nullptr;
     if (!c->killed) {
         c->retiredGeneration = c->generation;
         c->retiredCompleted = c->hasCompleted;
@@ -947,7 +1029,7 @@ void Manager::Clear() {
 // The update list is walked in order and each record is read once: fetch records a few places
 // ahead (their first two lines: the hot fields and the plugin).
 void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     if (i + kAhead < list.size()) {
         const char* p = reinterpret_cast<const char*>(list[i + kAhead]);
         __builtin_prefetch(p);
@@ -982,7 +1064,8 @@ void Manager::Update() {
         TweenCore* c = active[i];
         PrefetchAhead(active, i);
         try {
-            UpdateOne(*c, gameDelta, realDelta, frame);
+            if (!StepWithinLoops(*c, gameDelta, realDelta, static_cast<std::uint32_t>(frame)))
+                UpdateOne(*c, gameDelta, realDelta, frame);
         } catch (...) {
             Log::Exception(std::current_exception(), nullptr, "tween");
             KillCore(*c, true);
@@ -1176,6 +1259,7 @@ TweenPoolStats PoolStats() {
 }
 
 void SetEase(TweenCore* c, Ease ease, float overshoot, float period) {
+    Slow(*c);
     c->ease = ease == Ease::Unset ? Manager::Get().defaultEase : ease;
     bool flash = c->ease == Ease::Flash || c->ease == Ease::InFlash || c->ease == Ease::OutFlash ||
                  c->ease == Ease::InOutFlash;
@@ -1189,6 +1273,7 @@ void SetEase(TweenCore* c, Ease ease, float overshoot, float period) {
 }
 
 void SetCustomEase(TweenCore* c, std::function<float(float)> curve) {
+    Slow(*c);
     c->customEase = std::move(curve);
     c->ease = c->customEase ? Ease::Custom : Manager::Get().defaultEase;
 }
@@ -1202,6 +1287,7 @@ void SetDelay(TweenCore* c, float seconds) {
 void SetLoops(TweenCore* c, int loops, LoopType type) {
     c->loops = loops;
     c->loopType = type;
+    c->fastUntil = -kInfinity;
     MarkAncestorsDirty(*c, false);
 }
 
@@ -1219,7 +1305,6 @@ void SetSpeedBased(TweenCore* c, bool speedBased) {
 void SetTarget(TweenCore* c, const Object* target) {
     c->target = target ? target->Life() : nullptr;
     c->life = c->target.get();
-    c->touch = target;
     // A target already gone: the tween dies before it would write to it.
     if (c->life && !c->life->alive) KillCore(*c, true);
 }
@@ -1306,7 +1391,10 @@ void TweenControl::Play() {
 
 void TweenControl::Pause() {
     TweenCore* c = Core();
-    if (c && !c->parent) c->playing = false;
+    if (c && !c->parent) {
+        c->playing = false;
+        detail::Slow(*c);
+    }
 }
 
 void TweenControl::Restart(bool includeDelay) {

@@ -83,16 +83,19 @@ struct alignas(64) TweenCore {
     TweenTimeType timeType = TweenTimeType::GameTime;
     PendingOp pending = PendingOp::None;
     std::uint32_t zeroStepFrame = ~0u;  // the frame in which it was made, restarted or played
-    int loops = 1;
+    float inverseDuration = 0;  // 1 / duration, for the steps below `fastUntil`
     int loopIndex = 0;   // the loop being played
     float duration = 0;  // one loop; the speed of a speed-based tween until it starts
     TweenCore* parent = nullptr;
     LifeBlock* life = nullptr;  // the target's, held by `target`
     double position = 0;        // on its own timeline, loops included
-    const void* touch = nullptr;  // what the tween writes (its target), fetched ahead of the update
+    // Below this position the tween is inside the loop it was last advanced in, with nothing to end
+    // or fire but its update callback: the frame steps it straight on. -inf when that is not known.
+    double fastUntil = -std::numeric_limits<double>::infinity();
     alignas(64) unsigned char storage[kPluginStorage];  // the plugin (of a tween, not of a sequence)
 
     // Read now and then.
+    int loops = 1;
     std::uint32_t generation = 1;
     std::uint32_t retiredGeneration = 0;  // the life that ended last, for late awaiters
     bool retiredCompleted = false;

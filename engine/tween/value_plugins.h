@@ -20,7 +20,7 @@ inline float ValueLength(const Color& c) { return std::sqrt(c.r * c.r + c.g * c.
 template <class T, class Get, class Set>
 class ValuePlugin final : public TweenPlugin {
 public:
-    ValuePlugin(Get get, Set set, T value) : _get(std::move(get)), _set(std::move(set)), _value(value) {}
+    ValuePlugin(Get get, Set set, T value) : _set(std::move(set)), _get(std::move(get)), _value(value) {}
 
     void Startup(TweenCore& c) override {
         T current = _get();
@@ -31,16 +31,19 @@ public:
         _change = b - a;
     }
     void Apply(TweenCore&, float eased, double increments) override {
-        _set(_start + _change * static_cast<float>(increments + eased));
+        // Most tweens add no increments: keep the common step in float.
+        float share = increments == 0 ? eased : static_cast<float>(increments + eased);
+        _set(_start + _change * share);
     }
     float Distance() const override { return ValueLength(_change); }
 
 private:
-    Get _get;
+    // What every step reads first, in the plugin's first cache line; the getter is read once.
     Set _set;
-    T _value;
     T _start{};
     T _change{};
+    Get _get;
+    T _value;
 };
 
 // Quaternions: spherical, the short way; a relative value is a further rotation.

@@ -77,9 +77,11 @@ BENCHMARK(BM_TweenUpdate)
 
 // ---- Against a naive loop -----------------------------------------------------------------
 // The naive loop does what no tween can avoid: advance the time, evaluate the ease (OutQuad, the
-// default) and write the value, through the same kind of setter the tween is given. Both run in
-// each iteration, one after the other, so that they see the same machine; the benchmark's time is
-// the tween frame's, and `ratio` is tween time over naive time.
+// default) and write the value, through the same kind of setter the tween is given (for floats a
+// std::function, for transforms SetLocalPosition). Both run in each iteration, one after the
+// other, so that they see the same machine; the benchmark's time is the tween frame's, and `ratio`
+// is tween time over naive time. For floats `ratio_direct` is against a loop that writes the float
+// itself, which no getter-and-setter tween can do.
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,6 +94,19 @@ struct NaiveFloat {
     std::function<void(float)> set;
     float start, change, duration, elapsed;
 };
+
+struct DirectFloat {
+    float* value;
+    float start, change, duration, elapsed;
+};
+
+void DirectFloatStep(std::vector<DirectFloat>& items, float dt) {
+    for (DirectFloat& n : items) {
+        n.elapsed += dt;
+        if (n.elapsed >= n.duration) n.elapsed -= n.duration;
+        *n.value = n.start + n.change * OutQuad(n.elapsed / n.duration);
+    }
+}
 
 void NaiveFloatStep(std::vector<NaiveFloat>& items, float dt) {
     for (NaiveFloat& n : items) {
@@ -116,21 +131,25 @@ void NaiveMoveStep(std::vector<NaiveMove>& items, float dt) {
 }
 
 template <class Naive>
-void RunBeside(benchmark::State& state, Naive naive) {
-    double tween = 0, plain = 0;
+void RunBeside(benchmark::State& state, Naive naive, const std::function<void()>& direct = nullptr) {
+    double tween = 0, plain = 0, bare = 0;
     for (auto _ : state) {
         auto a = Clock::now();
         Engine::FrameLoop::RunFrame(kStep);
         auto b = Clock::now();
         naive();
         auto c = Clock::now();
+        if (direct) direct();
+        auto d = Clock::now();
         double t = std::chrono::duration<double>(b - a).count();
         tween += t;
         plain += std::chrono::duration<double>(c - b).count();
+        bare += std::chrono::duration<double>(d - c).count();
         state.SetIterationTime(t);
     }
     state.counters["naive_us"] = benchmark::Counter(plain * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = plain > 0 ? tween / plain : 0;
+    if (direct) state.counters["ratio_direct"] = bare > 0 ? tween / bare : 0;
 }
 
 float Duration(int i) { return 0.5f + 0.01f * static_cast<float>(i % 50); }
@@ -139,19 +158,25 @@ void BM_FloatTweens(benchmark::State& state) {
     using namespace Engine;
     ResetEngine();
     int n = static_cast<int>(state.range(0));
-    std::vector<float> tweened(n, 0.0f), plain(n, 0.0f);
+    std::vector<float> tweened(n, 0.0f), plain(n, 0.0f), bare(n, 0.0f);
     std::vector<NaiveFloat> naive;
+    std::vector<DirectFloat> direct;
     naive.reserve(n);
+    direct.reserve(n);
     for (int i = 0; i < n; ++i) {
         float* v = &tweened[i];
         float end = 1.0f + static_cast<float>(i % 7);
         Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, end, Duration(i)).SetLoops(-1, LoopType::Restart);
         float* w = &plain[i];
         naive.push_back({[w](float x) { *w = x; }, 0.0f, end, Duration(i), 0.0f});
+        direct.push_back({&bare[i], 0.0f, end, Duration(i), 0.0f});
     }
     FrameLoop::RunFrame(kStep);
-    RunBeside(state, [&] { NaiveFloatStep(naive, static_cast<float>(kStep)); });
+    RunBeside(
+        state, [&] { NaiveFloatStep(naive, static_cast<float>(kStep)); },
+        [&] { DirectFloatStep(direct, static_cast<float>(kStep)); });
     benchmark::DoNotOptimize(plain.data());
+    benchmark::DoNotOptimize(bare.data());
     benchmark::DoNotOptimize(tweened.data());
     ResetEngine();
 }

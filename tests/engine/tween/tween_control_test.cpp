@@ -159,6 +159,40 @@ TEST(TweenCallbacks, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(world.Log().Contains("boom"));
 }
 
+// A control given to a tween under way in a per-frame call counts from that frame's tween phase:
+// five frames later the value shows it (1 s linear endless tween, 15 frames in).
+TEST(TweenControls, AControlOnARunningTweenTakesHoldInItsFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Tween&)> control;
+        float after;  // the value five frames on
+    };
+    const float f = 1.0f / 60.0f;
+    const Case cases[] = {
+        {"pause", [](Tween& t) { t.Pause(); }, 0.25f},
+        {"pause and play", [](Tween& t) { t.Pause(), t.Play(); }, 0.25f + 4 * f},
+        {"goto", [](Tween& t) { t.Goto(0.5f); }, 0.5f},
+        {"goto and play on", [](Tween& t) { t.Goto(0.5f, true); }, 0.5f + 5 * f},  // it never stopped
+        {"kill", [](Tween& t) { t.Kill(); }, 0.25f},
+        {"custom ease", [](Tween& t) { t.SetEase([](float s) { return s * s; }); }, (0.25f + 5 * f) * (0.25f + 5 * f)},
+        {"ends after this loop", [](Tween& t) { t.SetLoops(1); }, 0.25f + 5 * f},
+        {"restart", [](Tween& t) { t.Restart(); }, 4 * f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld world;
+        float x = 0;
+        Tween t = Tweens::To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 1.0f)
+                      .SetEase(Ease::Linear)
+                      .SetLoops(-1);
+        world.RunFrames(15);  // made between frames: the first frame steps it
+        ASSERT_NEAR(x, 0.25f, 1e-5);
+        TweenTest::BuildInFrame(world, [&] { c.control(t); });
+        world.RunFrames(4);
+        EXPECT_NEAR(x, c.after, 1e-5);
+    }
+}
+
 TEST(TweenControls, RewindAndRestart) {
     Testing::TestWorld world;
     Logged t;

@@ -49,10 +49,6 @@ public:
         _items.clear();
         Changed();
     }
-    int IndexOf(const T& value) const {
-        auto it = std::find(_items.begin(), _items.end(), value);
-        return it == _items.end() ? -1 : static_cast<int>(it - _items.begin());
-    }
     const_iterator begin() const { return _items.begin(); }
     const_iterator end() const { return _items.end(); }
 

@@ -71,22 +71,28 @@ void Text::UpdateLines() {
         }
     }
     if (start < n) _lines.push_back({start, n - 1});
+    // One walk over the records: which are images, and the largest size of each line, used for every
+    // baseline of the layout.
+    const int records = static_cast<int>(_info.size());
     _imageFlags.assign(_info.size(), 0);
     _imageCount = 0;
-    for (std::size_t i = 0; i < _info.size(); ++i) {
-        _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
-        _imageCount += _imageFlags[i];
-    }
-    // The largest size of each line, used for every baseline of the layout.
     _lineMaxSize.clear();
+    int next = 0;
     for (const LineRange& line : _lines) {
         float m = _scale;
-        for (int i = line.first; i <= line.last && i < static_cast<int>(_info.size()); ++i) {
+        for (int i = line.first; i <= line.last && i < records; ++i) {
             const TextInfo& r = _info[i];
-            if (IsImage(r) || _hyphenedText[i] == u' ') continue;
-            m = std::max(m, r.FontSize);
+            const bool image = IsImage(r);
+            _imageFlags[i] = image ? 1 : 0;
+            _imageCount += image;
+            if (!image && _hyphenedText[i] != u' ') m = std::max(m, r.FontSize);
         }
         _lineMaxSize.push_back(m);
+        next = std::max(next, line.last + 1);
+    }
+    for (int i = next; i < records; ++i) {  // records past the display text
+        _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
+        _imageCount += _imageFlags[i];
     }
 }
 
@@ -224,6 +230,8 @@ void Text::LineBreaks() {
     }
     std::vector<float> tops, bottoms;  // a text line's top and bottom by its index in the working text
     bool fast = false;
+    float passFactor = 1;
+    float nextBaseline = 0;
     std::size_t line = 0;      // index of the line being measured in the working text
     std::size_t original = 0;  // the original line it lies in
     std::size_t firstDone = none, lastDone = none;  // text lines among the finished ones
@@ -231,18 +239,24 @@ void Text::LineBreaks() {
         line = original = 0;
         firstDone = lastDone = none;
         fast = _imageCount == 0;
-        if (!fast) return;
+        passFactor = g;
+        nextBaseline = 0;
+        tops.clear();
+        bottoms.clear();
+    };
+    // Tops and bottoms up to line k, worked out as the lines are reached; a top that is not below the
+    // one before sends the pass to the whole-text measure.
+    auto reach = [&](std::size_t k) {
         const float asc = FontAscent();
         const float desc = FontDescent();
-        tops.resize(n + 1);
-        bottoms.resize(n + 1);
-        float y = 0;
-        for (std::size_t k = 0; k <= n; ++k) {
-            const float m = GetMaxFontSizeInLines(static_cast<int>(k));
-            tops[k] = y + asc * g * m;
-            bottoms[k] = y - desc * g * m;
-            if (k > 0 && !(tops[k] < tops[k - 1])) fast = false;
-            y = CalculateCharacterPosition(y, static_cast<int>(k), g);
+        while (fast && tops.size() <= k) {
+            const std::size_t at = tops.size();
+            const float m = GetMaxFontSizeInLines(static_cast<int>(at));
+            const float y = nextBaseline;
+            tops.push_back(y + asc * passFactor * m);
+            bottoms.push_back(y - desc * passFactor * m);
+            if (at > 0 && !(tops[at] < tops[at - 1])) fast = false;
+            nextBaseline = CalculateCharacterPosition(y, static_cast<int>(at), passFactor);
         }
     };
     // The line [lineStart, end] has just been finished by a feed at `end` (an original one, or a
@@ -266,6 +280,8 @@ void Text::LineBreaks() {
         std::size_t last = current && lastText != none && lastText > original ? lastText + shift : none;
         if (last == none) last = currentText ? line : lastDone;
         if (first == none) return 0.0f;
+        reach(std::max(first, last));
+        if (!fast) return GetTextHeight(w, _factorSize);
         return std::max(0.0f, tops[first]) - bottoms[last];
     };
     startPass(_factorSize);
@@ -398,15 +414,18 @@ void Text::ApplyOffsetDataToTextInfo() {
     float a = -std::numeric_limits<float>::infinity();
     for (int b : _lineBreaks) a = std::max(a, _info[b].TopRightVert().x);
     const int column = Column(_textAnchor);
+    // Each line moves by its alignment shift and then every record left by a, in one walk.
     int previous = -1;
     for (int b : _lineBreaks) {
         const float r = _info[b].TopRightVert().x;
         const float shift = column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f;
-        if (shift != 0)
-            for (int i = previous + 1; i <= b; ++i) _info[i].Position.x += shift;
+        for (int i = previous + 1; i <= b; ++i) {
+            if (shift != 0) _info[i].Position.x += shift;
+            _info[i].Position.x -= a;
+        }
         previous = b;
     }
-    for (TextInfo& r : _info) r.Position.x -= a;
+    for (std::size_t i = static_cast<std::size_t>(previous + 1); i < _info.size(); ++i) _info[i].Position.x -= a;
 }
 
 Engine::Vector2 Text::TextSize() { return {_widestLine, _textHeight}; }

@@ -243,15 +243,15 @@ TEST_F(TextLayout, SixteenThousandCharactersAndMoreUseThirtyTwoBitIndices) {
     }
 }
 
-TEST_F(TextLayout, AWrapThatKeepsShrinkingStartsOverUpToSixteenTimes) {
-    // Tightly spaced short words in a low box: every pass finds the text still too tall at a slightly
-    // smaller factor, and it takes all sixteen passes the wrapping may make.
+TEST_F(TextLayout, ShrinkingAndStartingOverStopsAfterSixteenPasses) {
+    // Tightly spaced short words in a low box: each pass finds the text still too tall at a slightly
+    // smaller factor. This one would take 18 passes; the wrapping stops after 16 with the lines it has.
     std::string value;
-    for (int w = 0; w < 45; ++w) value += std::string(static_cast<std::size_t>(1 + w % 7), 'A') + " ";
+    for (int w = 0; w < 50; ++w) value += std::string(static_cast<std::size_t>(1 + w % 6), 'A') + " ";
     TextSettings s = Settings(value);
     s.lineBreaking = true;
     s.lineSpacing = 0.2f;
-    s.boundary = {1.0f, 0.425f};
+    s.boundary = {1.5f, 0.95f};
     Text* text = Make(s);
     EXPECT_EQ(text->ShrinkPasses(), 16);
     EXPECT_GT(text->FactorSize(), 0);

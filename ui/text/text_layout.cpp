@@ -212,7 +212,8 @@ void Text::LineBreaks() {
     // The height of the working text after each finished line. Measuring the whole text each time
     // costs its length per line; without images, and while a line's top always lies below the one
     // before (the usual case), the height only needs the first and the last line that hold text,
-    // with the baselines worked out once per pass. Otherwise the whole text is measured.
+    // with the baselines worked out as the lines are reached. Otherwise the whole text is measured;
+    // both give the same numbers.
     const std::size_t n = w.size();
     std::vector<std::size_t> originalEnd;  // each line's feed, or the last character
     for (std::size_t k = 0; k < n; ++k)

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Kind { LineFeeds, UnclosedTag, UnclosedTagWrapped, BoldTags, WrappedWords };
+enum Kind { LineFeeds, UnclosedTag, UnclosedTagWrapped, BoldTags, WrappedLetters, WrappedWords };
 
 const char* Name(Kind kind) {
     switch (kind) {
@@ -19,7 +19,8 @@ const char* Name(Kind kind) {
         case UnclosedTag: return "unclosed <";
         case UnclosedTagWrapped: return "unclosed <, wrapped";
         case BoldTags: return "<b> tags";
-        case WrappedWords: return "wrapped letters";
+        case WrappedLetters: return "wrapped letters";
+        case WrappedWords: return "wrapped words";
     }
     return "?";
 }
@@ -32,6 +33,7 @@ std::string Source(Kind kind, std::size_t bytes, char variant) {
         case UnclosedTag:
         case UnclosedTagWrapped: unit = "x<"; break;
         case BoldTags: unit = "<b>ab</b> "; break;
+        case WrappedLetters: unit = "pancakes"; break;
         case WrappedWords: unit = "pancake "; break;
     }
     std::string s;
@@ -58,7 +60,7 @@ void BM_LongTextRebuild(benchmark::State& state) {
     Vorlane::UI::TextSettings settings;
     settings.font = font;
     settings.richText = kind == UnclosedTag || kind == UnclosedTagWrapped || kind == BoldTags;
-    settings.lineBreaking = kind == UnclosedTagWrapped || kind == WrappedWords;
+    settings.lineBreaking = kind == UnclosedTagWrapped || kind == WrappedLetters || kind == WrappedWords;
     settings.boundary = {12, 10};
     settings.quality = 32;
     auto* text = Engine::GameObject::Create("Label")->AddComponent<Vorlane::UI::Text>(settings);
@@ -78,7 +80,7 @@ void BM_LongTextRebuild(benchmark::State& state) {
 }
 // Each kind at 10 KB and then at 100 KB, so the two rows stand next to each other.
 void LongTexts(benchmark::internal::Benchmark* b) {
-    for (int kind : {LineFeeds, UnclosedTag, UnclosedTagWrapped, BoldTags, WrappedWords})
+    for (int kind : {LineFeeds, UnclosedTag, UnclosedTagWrapped, BoldTags, WrappedLetters, WrappedWords})
         for (int bytes : {10'000, 100'000}) b->Args({kind, bytes});
 }
 BENCHMARK(BM_LongTextRebuild)->Apply(LongTexts)->ArgNames({"kind", "bytes"})->Unit(benchmark::kMillisecond);

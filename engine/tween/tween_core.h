@@ -64,19 +64,20 @@ enum class PendingOp : std::uint8_t { None, Goto, Complete, Rewind, Restart };
 
 inline constexpr std::size_t kPluginStorage = 160;
 
-// What every update reads fills the first cache line; the plugin sits in the next ones.
+// What every update reads fills the first cache line (flags packed in bits to leave room); the
+// plugin sits in the next ones.
 struct alignas(64) TweenCore {
-    bool killed = false;
-    bool playing = true;
-    bool firstUpdateDone = false;
-    bool delayDone = false;
-    bool started = false;
-    bool before = true;  // has not reached its start (or was sent back before it)
-    bool complete = false;
-    bool advancing = false;
-    bool isSequence = false;
-    bool speedBased = false;
-    bool speedResolved = false;
+    bool killed : 1 = false;
+    bool playing : 1 = true;
+    bool firstUpdateDone : 1 = false;
+    bool delayDone : 1 = false;
+    bool started : 1 = false;
+    bool before : 1 = true;  // has not reached its start (or was sent back before it)
+    bool complete : 1 = false;
+    bool advancing : 1 = false;
+    bool isSequence : 1 = false;
+    bool speedBased : 1 = false;
+    bool speedResolved : 1 = false;
     std::uint8_t listeners = 0;  // one bit per callback slot that is set
     LoopType loopType = LoopType::Restart;
     Ease ease = Ease::OutQuad;
@@ -86,6 +87,7 @@ struct alignas(64) TweenCore {
     float inverseDuration = 0;  // 1 / duration, for the steps below `fastUntil`
     int loopIndex = 0;   // the loop being played
     float duration = 0;  // one loop; the speed of a speed-based tween until it starts
+    int loops = 1;
     TweenCore* parent = nullptr;
     LifeBlock* life = nullptr;  // the target's, held by `target`
     double position = 0;        // on its own timeline, loops included
@@ -95,7 +97,6 @@ struct alignas(64) TweenCore {
     alignas(64) unsigned char storage[kPluginStorage];  // the plugin (of a tween, not of a sequence)
 
     // Read now and then.
-    int loops = 1;
     std::uint32_t generation = 1;
     std::uint32_t retiredGeneration = 0;  // the life that ended last, for late awaiters
     bool retiredCompleted = false;

@@ -15,6 +15,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/frame_loop.h"
+#include "engine/engine.h"
 #include "engine/runtime/startup.h"
 #include "engine/runtime/time.h"
 #include "engine/scene/scene_manager.h"

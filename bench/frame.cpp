@@ -7,7 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/runtime/awaitables.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 #include "engine/runtime/frame_loop.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 
 namespace {
 using namespace Engine;

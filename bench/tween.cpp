@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 #include "engine/runtime/frame_loop.h"
 #include "engine/tween/tween_core.h"
 #include "engine/tween/tweens.h"

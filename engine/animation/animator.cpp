@@ -5,8 +5,8 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
+#include "engine/core/live_list.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -102,20 +102,11 @@ bool AnimatorStateInfo::IsName(std::string_view stateName) const {
 
 namespace {
 struct Animators {
-    std::vector<Animator*> live;
-    bool hooked = false;
+    detail::LiveList<Animator> live;
 };
 Animators& A() {
-    static auto* a = new Animators();
-    return *a;
+    return Context::Get<Animators>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        A().live.clear();
-        A().hooked = false;
-    });
-    return true;
-}();
 
 const char* TypeName(AnimatorParameterType t) {
     switch (t) {
@@ -142,9 +133,7 @@ int Animator::Hash(std::string_view name) {
 }
 
 void Animator::StepAll() {
-    auto live = A().live;
-    for (Animator* a : live) {
-        if (std::find(A().live.begin(), A().live.end(), a) == A().live.end()) continue;
+    A().live.ForEach([&](Animator* a) {
         float dt = a->_updateMode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime()
                                                                       : Time::DeltaTime();
         try {
@@ -152,7 +141,7 @@ void Animator::StepAll() {
         } catch (...) {
             Log::Exception(std::current_exception(), a, "animator");
         }
-    }
+    });
 }
 
 void Animator::OnCreate() {
@@ -160,18 +149,11 @@ void Animator::OnCreate() {
 }
 
 void Animator::OnEnable() {
-    A().live.push_back(this);
-    if (!A().hooked) {
-        A().hooked = true;
-        // After the tweens, so that a state follows the values they set this frame.
-        FrameLoop::AddHook(
-            FrameHook::Tweens, [] { Animator::StepAll(); }, 100);
-    }
+    A().live.Add(this);
 }
 
 void Animator::OnDisable() {
-    auto& live = A().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    A().live.Remove(this);
 }
 
 Animator::~Animator() {

@@ -5,8 +5,8 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
+#include "engine/core/live_list.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -33,26 +33,15 @@ TimelineAsset& TimelineAsset::AddSignal(double time, std::string name) {
 
 namespace {
 struct Players {
-    std::vector<TimelinePlayer*> live;
-    bool hooked = false;
+    detail::LiveList<TimelinePlayer> live;
 };
 Players& P() {
-    static auto* p = new Players();
-    return *p;
+    return Context::Get<Players>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        P().live.clear();
-        P().hooked = false;
-    });
-    return true;
-}();
 }  // namespace
 
 void TimelinePlayer::StepAll() {
-    auto live = P().live;
-    for (TimelinePlayer* p : live) {
-        if (std::find(P().live.begin(), P().live.end(), p) == P().live.end()) continue;
+    P().live.ForEach([&](TimelinePlayer* p) {
         double dt = p->_updateMode == TimelineUpdateMode::UnscaledGameTime ? Engine::Time::UnscaledDeltaTime()
                                                                            : Engine::Time::DeltaTime();
         try {
@@ -60,22 +49,15 @@ void TimelinePlayer::StepAll() {
         } catch (...) {
             Log::Exception(std::current_exception(), p, "timeline");
         }
-    }
+    });
 }
 
 void TimelinePlayer::OnEnable() {
-    P().live.push_back(this);
-    if (!P().hooked) {
-        P().hooked = true;
-        // Before the animators, which step at order 100.
-        FrameLoop::AddHook(
-            FrameHook::Tweens, [] { TimelinePlayer::StepAll(); }, 90);
-    }
+    P().live.Add(this);
 }
 
 void TimelinePlayer::OnDisable() {
-    auto& live = P().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    P().live.Remove(this);
 }
 
 TimelinePlayer::~TimelinePlayer() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -36,8 +37,7 @@ struct MovedList {
     std::uint64_t reparents = 0;
 };
 MovedList& Moved() {
-    static MovedList* moved = new MovedList();
-    return *moved;
+    return Context::Get<MovedList>();
 }
 constexpr std::size_t kNotListed = static_cast<std::size_t>(-1);
 }  // namespace

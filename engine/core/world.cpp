@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/runtime/lifetime_hooks.h"
 
 namespace Engine::detail {
 
 World& World::Get() {
-    static World* world = [] {
-        auto* w = new World();
-        w->_active = w->CreateScene("Untitled");
-        return w;
-    }();
-    return *world;
+    return Context::Get<World>();
+}
+
+World::World() {
+    _active = CreateScene("Untitled");
 }
 
 void World::Reset() {
@@ -51,7 +51,9 @@ SceneData* World::FindSceneByName(const std::string& name) {
 
 int World::CreateScene(std::string name, std::string path, int buildIndex) {
     auto data = std::make_unique<SceneData>();
-    data->handle = _nextScene++;
+    // Over the process, so that a handle kept from an earlier context never names a new scene.
+    static int nextScene = 1;
+    data->handle = nextScene++;
     data->name = std::move(name);
     data->path = std::move(path);
     data->buildIndex = buildIndex;

@@ -26,7 +26,11 @@ struct SceneData {
 
 class World {
 public:
+    // The engine context's object world.
     static World& Get();
+    World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
 
     // Tears down every object of every scene and starts over with one empty scene.
     void Reset();
@@ -96,7 +100,6 @@ private:
     std::vector<int> _loaded;
     int _active = 0;
     int _persistent = 0;
-    int _nextScene = 1;
     std::vector<int> _buildTargets;
     std::vector<Ref<Component>> _deferred;
 

@@ -4,8 +4,7 @@
 
 #include "engine/input/scripted_input.h"
 #include "engine/platform/application.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -16,27 +15,10 @@ struct InputState {
     InputSnapshot current;
     PointerState pointer;
     long long samples = 0;
-    EventToken hook = 0;
 };
 InputState& I() {
-    static InputState* s = new InputState();
-    return *s;
+    return Context::Get<InputState>();
 }
-
-void Install() {
-    auto& s = I();
-    FrameLoop::RemoveHook(FrameHook::Input, s.hook);
-    s.hook = FrameLoop::AddHook(FrameHook::Input, [] { Input::Sample(); });
-}
-
-const bool registered = [] {
-    Install();
-    AddResetHook([] {
-        Input::Reset();
-        Install();
-    });
-    return true;
-}();
 
 PointerState DerivePointer(const InputSnapshot& in, const PointerState& last) {
     PointerState p;

@@ -8,35 +8,18 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 
 namespace Engine {
-
-namespace detail {
-void EnsurePointerMessages();
-}
 
 namespace {
 struct PointerPass {
     Ref<Component> hovered;
     Ref<Component> pressed;
-    EventToken hook = 0;
-    bool installed = false;
 };
 PointerPass& P() {
-    static PointerPass* p = new PointerPass();
-    return *p;
+    return Context::Get<PointerPass>();
 }
-
-const bool registered = [] {
-    AddResetHook([] {
-        auto& p = P();
-        FrameLoop::RemoveHook(FrameHook::PointerMessages, p.hook);
-        p = PointerPass{};
-    });
-    return true;
-}();
 
 enum class Message { Pressed, Dragged, Released, Tapped, Entered, Exited };
 
@@ -131,11 +114,8 @@ void RunPass() {
 }
 }  // namespace
 
-void detail::EnsurePointerMessages() {
-    auto& p = P();
-    if (p.installed) return;
-    p.installed = true;
-    p.hook = FrameLoop::AddHook(FrameHook::PointerMessages, [] { RunPass(); });
+void PointerMessages::Run() {
+    RunPass();
 }
 
 Component* PointerMessages::Hovered() {

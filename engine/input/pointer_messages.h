@@ -36,6 +36,8 @@ public:
     static Component* Pressed();
     // Casts the pointer as the pass does, without sending anything.
     static Component* ColliderUnder(Vector2 screenPoint);
+    // The pass of phase 4: casts the sampled pointer and sends the messages.
+    static void Run();
 };
 
 }  // namespace Engine

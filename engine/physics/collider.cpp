@@ -9,10 +9,6 @@
 
 namespace Engine {
 
-namespace detail {
-void EnsurePointerMessages();
-}
-
 Collider::~Collider() {
     if (_physicsId) detail::PhysicsWorld::Get().RemoveCollider(this);
 }
@@ -28,7 +24,6 @@ void Collider::ShapeChanged() {
 }
 
 void Collider::OnEnable() {
-    detail::EnsurePointerMessages();
     detail::PhysicsWorld::Get().AddCollider(this);
 }
 

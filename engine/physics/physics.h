@@ -97,4 +97,11 @@ public:
                                                  TriggerHits triggers = TriggerHits::Default);
 };
 
+namespace detail {
+// Phase 3's physics steps (engine/systems.cpp): the simulation and its messages, unless the game
+// steps the world itself.
+void StepPhysicsOfFrame();
+void DispatchPhysicsMessagesOfFrame();
+}  // namespace detail
+
 }  // namespace Engine

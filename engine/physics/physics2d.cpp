@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
-
-namespace detail {
-void EnsurePointerMessages();
-}
 
 namespace {
 struct Registry {
@@ -17,14 +13,8 @@ struct Registry {
     std::uint64_t nextOrder = 0;
 };
 Registry& R() {
-    static Registry* r = new Registry();
-    return *r;
+    return Context::Get<Registry>();
 }
-
-const bool registered = [] {
-    AddResetHook([] { R().enabled.clear(); });
-    return true;
-}();
 
 bool InMask(const Collider2D* c, std::uint32_t mask) {
     return (mask >> c->GetGameObject()->Layer()) & 1u;
@@ -47,7 +37,6 @@ Collider2D::~Collider2D() {
 }
 
 void Collider2D::OnEnable() {
-    detail::EnsurePointerMessages();
     _enableOrder = ++R().nextOrder;
     R().enabled.push_back(this);
 }

@@ -8,8 +8,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 #include "engine/runtime/time.h"
 
 namespace Engine::detail {
@@ -123,27 +122,6 @@ bool SamePose(Vector3 p0, Quaternion q0, Vector3 p1, Quaternion q1) {
     return p0 == p1 && q0 == q1;
 }
 
-const bool registered = [] {
-    auto install = [] {
-        static EventToken sim = 0, msg = 0;
-        FrameLoop::RemoveHook(FrameHook::PhysicsSimulation, sim);
-        FrameLoop::RemoveHook(FrameHook::PhysicsMessages, msg);
-        sim = FrameLoop::AddHook(FrameHook::PhysicsSimulation, [] {
-            auto& w = PhysicsWorld::Get();
-            if (w.autoSimulation) w.Step(Time::FixedDeltaTime());
-        });
-        msg = FrameLoop::AddHook(FrameHook::PhysicsMessages, [] {
-            auto& w = PhysicsWorld::Get();
-            if (w.autoSimulation) w.DispatchMessages();
-        });
-    };
-    install();
-    AddResetHook([install] {
-        PhysicsWorld::Get().Reset();
-        install();
-    });
-    return true;
-}();
 
 }  // namespace
 
@@ -153,8 +131,30 @@ std::uint32_t NextPhysicsId() {
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
-    static PhysicsWorld* w = new PhysicsWorld();
-    return *w;
+    return Context::Get<PhysicsWorld>();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Every collider and body has gone with its object by now; only Bullet's side is left.
+    _pending.clear();
+    _pairs.clear();
+    for (auto& [id, r] : _colliders)
+        if (r->object && _world) _world->removeCollisionObject(r->object.get());
+    for (auto& [id, b] : _bodies)
+        if (b->inWorld && _world) _world->removeRigidBody(b->body.get());
+    _colliders.clear();
+    _bodies.clear();
+    _world.reset();
+}
+
+void StepPhysicsOfFrame() {
+    auto& w = PhysicsWorld::Get();
+    if (w.autoSimulation) w.Step(Time::FixedDeltaTime());
+}
+
+void DispatchPhysicsMessagesOfFrame() {
+    auto& w = PhysicsWorld::Get();
+    if (w.autoSimulation) w.DispatchMessages();
 }
 
 void PhysicsWorld::EnsureWorld() {

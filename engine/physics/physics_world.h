@@ -78,7 +78,12 @@ struct PhysicsMessage {
 
 class PhysicsWorld {
 public:
+    // The engine context's physics world.
     static PhysicsWorld& Get();
+    PhysicsWorld() = default;
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
     // True once something has been added; queries on an empty world return nothing.
     bool Exists() const { return _world != nullptr; }
 

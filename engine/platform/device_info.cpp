@@ -12,7 +12,6 @@
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/screen.h"
-#include "engine/runtime/engine_reset.h"
 
 namespace Engine {
 
@@ -25,18 +24,11 @@ struct InstanceState {
     std::mutex mutex;
     std::shared_ptr<DeviceInfo> info;
 };
+// Outside the engine context: workers reach it (the engine reset sets it back to none).
 InstanceState& S() {
     static auto* s = new InstanceState();
     return *s;
 }
-
-const bool registered = [] {
-    AddResetHook([] {
-        std::lock_guard lock(S().mutex);
-        S().info.reset();
-    });
-    return true;
-}();
 
 std::string Env(const char* name, const char* fallback) {
     const char* v = std::getenv(name);

@@ -7,8 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -43,30 +42,17 @@ struct ClientState {
     // Refused before they started; answered at the next pump like every other request.
     std::vector<std::unique_ptr<Transfer>> refused;
     std::string testCaFile;
-    EventToken hook = 0;
+    ~ClientState() {
+        for (auto& [id, t] : running) curl_multi_remove_handle(multi, t->easy);
+        running.clear();
+        refused.clear();
+        if (multi) curl_multi_cleanup(multi);
+    }
 };
 
 ClientState& C() {
-    static auto* s = new ClientState();
-    return *s;
+    return Context::Get<ClientState>();
 }
-
-void InstallPump() {
-    auto& c = C();
-    FrameLoop::RemoveHook(FrameHook::Input, c.hook);
-    // After the input sample, so routines resumed later in the frame see the answers.
-    c.hook = FrameLoop::AddHook(
-        FrameHook::Input, [] { HttpClient::Pump(); }, 1000);
-}
-
-const bool registered = [] {
-    InstallPump();
-    AddResetHook([] {
-        HttpClient::Reset();
-        InstallPump();
-    });
-    return true;
-}();
 
 CURLM* Multi() {
     auto& c = C();

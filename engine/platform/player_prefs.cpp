@@ -9,7 +9,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
-#include "engine/runtime/frame_loop.h"
 
 namespace Engine {
 
@@ -20,7 +19,6 @@ struct PrefsState {
     std::map<std::string, Value> values;
     bool loaded = false;
     bool dirty = false;
-    bool hooked = false;
 };
 PrefsState& P() {
     static PrefsState* p = new PrefsState();
@@ -53,13 +51,7 @@ void Load() {
 }
 
 void MarkDirty() {
-    auto& p = P();
-    p.dirty = true;
-    if (!p.hooked) {
-        p.hooked = true;
-        FrameLoop::AddHook(
-            FrameHook::SceneLoads, [] { PlayerPrefs::Save(); }, 1000);
-    }
+    P().dirty = true;
 }
 
 template <class T>
@@ -154,7 +146,6 @@ void PlayerPrefs::Reload() {
     std::lock_guard lock(P().mutex);
     P().loaded = false;
     P().dirty = false;
-    P().hooked = false;
     P().values.clear();
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/core/format.h"
 #include "engine/platform/remote_config_desktop.h"
-#include "engine/runtime/engine_reset.h"
 
 namespace Engine {
 
@@ -118,26 +117,17 @@ namespace {
 struct InstanceState {
     std::mutex mutex;
     std::shared_ptr<RemoteConfig> client;
-    bool hooked = false;
 };
+// Outside the engine context: workers reach it (the engine reset sets it back to none).
 InstanceState& S() {
     static auto* s = new InstanceState();
     return *s;
-}
-void EnsureResetHook(InstanceState& s) {
-    if (s.hooked) return;
-    s.hooked = true;
-    AddResetHook([] {
-        std::lock_guard inner(S().mutex);
-        S().client.reset();
-    });
 }
 }  // namespace
 
 std::shared_ptr<RemoteConfig> RemoteConfig::Instance() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    EnsureResetHook(s);
     if (!s.client) s.client = DesktopRemoteConfig::FromSettings();
     return s.client;
 }
@@ -145,7 +135,6 @@ std::shared_ptr<RemoteConfig> RemoteConfig::Instance() {
 void RemoteConfig::SetInstance(std::shared_ptr<RemoteConfig> client) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    EnsureResetHook(s);
     s.client = std::move(client);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -15,14 +15,8 @@ struct ScreenState {
     ScreenOrientation orientation = ScreenOrientation::Portrait;
 };
 ScreenState& S() {
-    static ScreenState* s = new ScreenState();
-    return *s;
+    return Context::Get<ScreenState>();
 }
-
-const bool registered = [] {
-    AddResetHook([] { Screen::Reset(); });
-    return true;
-}();
 }  // namespace
 
 int Screen::Width() {

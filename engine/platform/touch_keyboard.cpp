@@ -1,6 +1,6 @@
 #include "engine/platform/touch_keyboard.h"
 
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -11,14 +11,8 @@ struct KeyboardState {
     std::shared_ptr<TouchKeyboardService> service;
 };
 KeyboardState& K() {
-    static auto* s = new KeyboardState();
-    return *s;
+    return Context::Get<KeyboardState>();
 }
-
-const bool registered = [] {
-    AddResetHook([] { TouchKeyboards::Reset(); });
-    return true;
-}();
 
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;

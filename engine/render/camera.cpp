@@ -6,7 +6,7 @@
 
 #include "engine/platform/screen.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -15,14 +15,8 @@ struct CameraRegistry {
     std::vector<Camera*> enabled;
 };
 CameraRegistry& R() {
-    static CameraRegistry* r = new CameraRegistry();
-    return *r;
+    return Context::Get<CameraRegistry>();
 }
-
-const bool registered = [] {
-    AddResetHook([] { R().enabled.clear(); });
-    return true;
-}();
 
 using DVec3 = glm::dvec3;
 using DQuat = glm::dquat;

@@ -8,8 +8,7 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -133,22 +132,12 @@ bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
 
 namespace {
 struct CanvasState {
-    bool hooked = false;
     Ref<Component> pressed;  // the handler pressed, as a component
     Ref<Graphic> pressedGraphic;
 };
 CanvasState& C() {
-    static auto* c = new CanvasState();
-    return *c;
+    return Context::Get<CanvasState>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        C().hooked = false;
-        C().pressed.Reset();
-        C().pressedGraphic.Reset();
-    });
-    return true;
-}();
 
 CanvasPointerHandler* HandlerFor(Graphic* g) {
     if (!g) return nullptr;
@@ -201,12 +190,6 @@ std::vector<CanvasDraw> Canvas::BuildDrawList() const {
 
 void Canvas::OnEnable() {
     Engine::Graphics::RegisterCanvas(this);
-    if (!C().hooked) {
-        C().hooked = true;
-        // Before the pointer messages on colliders (default order 0).
-        FrameLoop::AddHook(
-            FrameHook::PointerMessages, [] { CanvasInput::Process(); }, -100);
-    }
 }
 
 void Canvas::OnDisable() {

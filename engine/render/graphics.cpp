@@ -10,8 +10,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -22,48 +21,10 @@ struct GraphicsState {
     std::vector<Renderer*> renderers;
     std::vector<Canvas*> canvases;
     long long lastDrawnFrame = -1;
-    bool hooked = false;
 };
 GraphicsState& G() {
-    static auto* g = new GraphicsState();
-    return *g;
+    return Context::Get<GraphicsState>();
 }
-
-void EnsureHooks() {
-    if (G().hooked) return;
-    G().hooked = true;
-    FrameLoop::AddHook(
-        FrameHook::Render,
-        [] {
-            for (Camera* camera : Camera::ByDepth())
-                if (camera->IsAlive() && camera->GetGameObject()->ActiveInHierarchy())
-                    Graphics::DrawCamera(*camera);
-        },
-        0);
-    // After the cameras.
-    FrameLoop::AddHook(
-        FrameHook::Render,
-        [] {
-            Graphics::DrawOverlays();
-            Graphics::Backend().EndFrame();
-        },
-        1000);
-}
-
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        auto& g = G();
-        g.renderers.clear();
-        g.canvases.clear();
-        g.lastDrawnFrame = -1;
-        g.hooked = false;
-        g.backend = std::make_unique<NullBackend>();
-        // The frame loop's hooks were cleared by the reset; the drawing hooks are always there.
-        EnsureHooks();
-    });
-    EnsureHooks();
-    return true;
-}();
 
 struct SidePlane {
     Vector3 normal;
@@ -134,7 +95,6 @@ const std::vector<Renderer*>& Graphics::Renderers() {
 void Graphics::Register(Renderer* renderer) {
     auto& list = G().renderers;
     if (std::find(list.begin(), list.end(), renderer) == list.end()) list.push_back(renderer);
-    EnsureHooks();
 }
 
 void Graphics::Unregister(Renderer* renderer) {
@@ -145,7 +105,16 @@ void Graphics::Unregister(Renderer* renderer) {
 void Graphics::RegisterCanvas(Canvas* canvas) {
     auto& list = G().canvases;
     if (std::find(list.begin(), list.end(), canvas) == list.end()) list.push_back(canvas);
-    EnsureHooks();
+}
+
+void Graphics::DrawCameras() {
+    for (Camera* camera : Camera::ByDepth())
+        if (camera->IsAlive() && camera->GetGameObject()->ActiveInHierarchy()) Graphics::DrawCamera(*camera);
+}
+
+void Graphics::FinishFrame() {
+    Graphics::DrawOverlays();
+    Graphics::Backend().EndFrame();
 }
 
 void Graphics::UnregisterCanvas(Canvas* canvas) {

@@ -137,6 +137,10 @@ public:
     static void DrawCamera(const Camera& camera);
     // The overlay canvases of the frame (screen space, no camera), after the cameras.
     static void DrawOverlays();
+    // Phase 10's two steps: the enabled cameras, lowest depth first; then the overlays and the end
+    // of the backend's frame.
+    static void DrawCameras();
+    static void FinishFrame();
 
     // The drawn set: enabled renderers on active objects, in the order they were enabled.
     static const std::vector<Renderer*>& Renderers();

@@ -4,8 +4,8 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
+#include "engine/core/live_list.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -147,20 +147,11 @@ std::vector<Vector3> LineRenderer::WorldPoints() const {
 
 namespace {
 struct Trails {
-    std::vector<TrailRenderer*> live;
-    bool hooked = false;
+    detail::LiveList<TrailRenderer> live;
 };
 Trails& T() {
-    static auto* t = new Trails();
-    return *t;
+    return Context::Get<Trails>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        T().live.clear();
-        T().hooked = false;
-    });
-    return true;
-}();
 }  // namespace
 
 TrailRenderer::~TrailRenderer() {
@@ -201,29 +192,21 @@ void TrailRenderer::Step() {
 }
 
 void TrailRenderer::StepAll() {
-    auto live = T().live;
-    for (TrailRenderer* t : live) {
-        if (std::find(T().live.begin(), T().live.end(), t) == T().live.end()) continue;
+    T().live.ForEach([&](TrailRenderer* t) {
         try {
             t->Step();
         } catch (...) {
             Log::Exception(std::current_exception(), t, "trail");
         }
-    }
+    });
 }
 
 void TrailRenderer::OnRendererEnabled() {
-    T().live.push_back(this);
-    if (!T().hooked) {
-        T().hooked = true;
-        FrameLoop::AddHook(
-            FrameHook::BeforeRender, [] { TrailRenderer::StepAll(); }, 100);
-    }
+    T().live.Add(this);
 }
 
 void TrailRenderer::OnRendererDisabled() {
-    auto& live = T().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    T().live.Remove(this);
 }
 
 }  // namespace Engine

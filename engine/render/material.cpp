@@ -1,7 +1,7 @@
 #include "engine/render/material.h"
 
 #include "engine/render/texture.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -225,28 +225,16 @@ std::shared_ptr<Material> MakeDefault(const char* shader, const char* name, int 
     m->SetRenderQueue(queue);
     return m;
 }
+// Each context has fresh defaults, so nothing written to them carries over a reset.
 struct Defaults {
-    std::shared_ptr<Material> basic, sprite, particle, line;
-    void Make() {
-        basic = MakeDefault(ShaderName::VertexColor, "Default-Material", 2000);
-        sprite = MakeDefault(ShaderName::Sprite, "Sprites-Default", 3000);
-        particle = MakeDefault(ShaderName::Particle, "Default-Particle", 3000);
-        line = MakeDefault(ShaderName::Line, "Default-Line", 3000);
-    }
+    std::shared_ptr<Material> basic = MakeDefault(ShaderName::VertexColor, "Default-Material", 2000);
+    std::shared_ptr<Material> sprite = MakeDefault(ShaderName::Sprite, "Sprites-Default", 3000);
+    std::shared_ptr<Material> particle = MakeDefault(ShaderName::Particle, "Default-Particle", 3000);
+    std::shared_ptr<Material> line = MakeDefault(ShaderName::Line, "Default-Line", 3000);
 };
 Defaults& D() {
-    static auto* d = [] {
-        auto* made = new Defaults();
-        made->Make();
-        return made;
-    }();
-    return *d;
+    return Context::Get<Defaults>();
 }
-// A reset starts from fresh defaults, so nothing written to them carries over.
-const bool g_resetHooked = [] {
-    AddResetHook([] { D().Make(); });
-    return true;
-}();
 }  // namespace
 
 const std::shared_ptr<Material>& Material::Default() {

@@ -7,8 +7,8 @@
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/engine_reset.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
+#include "engine/core/live_list.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -104,20 +104,11 @@ Transform* ParticleCollisionModule::GetPlane(int index) const {
 
 namespace {
 struct Systems {
-    std::vector<ParticleSystem*> live;
-    bool hooked = false;
+    detail::LiveList<ParticleSystem> live;
 };
 Systems& S() {
-    static auto* s = new Systems();
-    return *s;
+    return Context::Get<Systems>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        S().live.clear();
-        S().hooked = false;
-    });
-    return true;
-}();
 
 void Tell(GameObject* target, GameObject* other) {
     if (!target || !target->IsAlive() || !target->ActiveInHierarchy()) return;
@@ -148,25 +139,17 @@ ParticleSystem::ParticleSystem() {
 }
 
 ParticleSystem::~ParticleSystem() {
-    auto& live = S().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    S().live.Remove(this);
 }
 
 void ParticleSystem::OnRendererEnabled() {
-    S().live.push_back(this);
-    if (!S().hooked) {
-        S().hooked = true;
-        // After the animators (order 100), so that an animation event that plays a system is seen.
-        FrameLoop::AddHook(
-            FrameHook::Tweens, [] { ParticleSystem::StepAll(); }, 200);
-    }
+    S().live.Add(this);
     _hasLastMatrix = false;
     if (_main.playOnEnable) Play(false);
 }
 
 void ParticleSystem::OnRendererDisabled() {
-    auto& live = S().live;
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    S().live.Remove(this);
     _particles.clear();
     _playing = _emitting = _paused = false;
 }
@@ -464,17 +447,15 @@ void ParticleSystem::Step(float deltaTime) {
 void ParticleSystem::StepAll() {
     // Hits are told after every system has stepped, once per pair of objects.
     std::vector<std::pair<Ref<GameObject>, Ref<GameObject>>> pairs;
-    auto live = S().live;
-    for (ParticleSystem* ps : live) {
-        if (std::find(S().live.begin(), S().live.end(), ps) == S().live.end()) continue;
+    S().live.ForEach([&](ParticleSystem* ps) {
         float dt = ps->_main.useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
         try {
             ps->Step(dt);
         } catch (...) {
             Log::Exception(std::current_exception(), ps, "particles");
-            continue;
+            return;
         }
-        if (!ps->_collision.sendCollisionMessages) continue;
+        if (!ps->_collision.sendCollisionMessages) return;
         for (auto& e : ps->_hits) {
             GameObject* other = e.other.Get();
             if (!other) continue;
@@ -483,7 +464,7 @@ void ParticleSystem::StepAll() {
             });
             if (!seen) pairs.emplace_back(Ref<GameObject>(ps->GetGameObject()), Ref<GameObject>(other));
         }
-    }
+    });
     for (auto& [system, other] : pairs) {
         if (!system || !other) continue;
         Tell(other.Get(), system.Get());

@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
 namespace {
-constexpr float kDefaultShadowDistance = 150.0f;
-float g_shadowDistance = kDefaultShadowDistance;
-const bool g_resetHooked = [] {
-    AddResetHook([] { g_shadowDistance = kDefaultShadowDistance; });
-    return true;
-}();
+struct Settings {
+    float shadowDistance = 150.0f;
+};
+Settings& S() {
+    return Context::Get<Settings>();
+}
 }  // namespace
 
 float RenderSettings::ShadowDistance() {
-    return g_shadowDistance;
+    return S().shadowDistance;
 }
 void RenderSettings::SetShadowDistance(float distance) {
-    g_shadowDistance = std::max(0.0f, distance);
+    S().shadowDistance = std::max(0.0f, distance);
 }
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/graphics.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 #include "engine/runtime/time.h"
 
 namespace Engine {
@@ -11,14 +11,12 @@ namespace Engine {
 // ---- SortingLayers
 
 namespace {
+struct SortingLayerNames {
+    std::vector<std::string> names{"Default"};
+};
 std::vector<std::string>& LayerNames() {
-    static auto* names = new std::vector<std::string>{"Default"};
-    return *names;
+    return Context::Get<SortingLayerNames>().names;
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] { SortingLayers::Reset(); });
-    return true;
-}();
 }  // namespace
 
 int SortingLayers::Add(const std::string& name) {

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/core/context.h"
 #include "engine/scene/resources.h"
 
 #include "stb_image.h"
@@ -264,16 +264,8 @@ struct RenderTargets {
     std::multimap<std::tuple<int, int, int>, std::shared_ptr<RenderTexture>> free;
 };
 RenderTargets& Targets() {
-    static auto* t = new RenderTargets();
-    return *t;
+    return Context::Get<RenderTargets>();
 }
-const bool g_resetHooked = [] {
-    AddResetHook([] {
-        Targets().active.Reset();
-        Targets().free.clear();
-    });
-    return true;
-}();
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat format)

@@ -30,15 +30,36 @@ LoopState& L() {
     return *s;
 }
 
-void RunHooks(FrameHook which) {
-    auto hooks = L().hooks[static_cast<size_t>(which)];
-    for (auto& h : hooks) {
-        try {
-            h.action();
-        } catch (...) {
-            Log::Exception(std::current_exception(), nullptr, "frame hook");
-        }
+// The engine's steps of each phase, sorted by order once (stable: list order at equal orders).
+const std::vector<detail::EngineStep>& StepsOf(FrameHook which) {
+    static const auto byPhase = [] {
+        std::array<std::vector<detail::EngineStep>, static_cast<size_t>(FrameHook::Count)> out;
+        for (const auto& step : detail::EngineSteps()) out[static_cast<size_t>(step.phase)].push_back(step);
+        for (auto& list : out)
+            std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.order < b.order; });
+        return out;
+    }();
+    return byPhase[static_cast<size_t>(which)];
+}
+
+template <class F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        Log::Exception(std::current_exception(), nullptr, what);
     }
+}
+
+void RunHooks(FrameHook which) {
+    const auto& steps = StepsOf(which);
+    auto hooks = L().hooks[static_cast<size_t>(which)];
+    size_t h = 0;
+    for (const auto& step : steps) {
+        for (; h < hooks.size() && hooks[h].order < step.order; ++h) Guarded("frame hook", hooks[h].action);
+        Guarded(step.what, step.run);
+    }
+    for (; h < hooks.size(); ++h) Guarded("frame hook", hooks[h].action);
 }
 }  // namespace
 
@@ -115,8 +136,8 @@ void FrameLoop::RunFrame(double delta, double realDelta) {
     // 7. Routines and tasks.
     detail::Scheduler::Run(detail::WaitQueue::Frame);
 
-    // 8. Tweens.
-    RunHooks(FrameHook::Tweens);
+    // 8. Tweens, timelines, animators, particles.
+    RunHooks(FrameHook::Animation);
 
     // 9. Late per-frame calls.
     world.RunLateUpdate();

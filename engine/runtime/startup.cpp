@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/scene/scene_manager.h"
 
 namespace Engine {
 
@@ -45,12 +44,6 @@ void Startup::Run(StartupPhase phase) {
 
 void Startup::Reset() {
     Entries().clear();
-}
-
-void Boot() {
-    Startup::Run(StartupPhase::BeforeFirstScene);
-    SceneManager::LoadFirstScene();
-    Startup::Run(StartupPhase::AfterFirstScene);
 }
 
 }  // namespace Engine

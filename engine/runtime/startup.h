@@ -14,8 +14,4 @@ public:
     static void Reset();
 };
 
-// Runs the before-first-scene hooks, loads the first scene of the build list at once, then runs the
-// after-first-scene hooks.
-void Boot();
-
 }  // namespace Engine

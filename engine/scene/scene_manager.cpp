@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/awaitables.h"
-#include "engine/runtime/frame_loop.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
@@ -27,21 +27,14 @@ struct Request {
 struct SceneState {
     std::vector<BuildEntry> build;
     std::vector<Request> queue;
-    bool hooked = false;
 };
 SceneState& S() {
-    static SceneState* s = new SceneState();
-    return *s;
+    return Context::Get<SceneState>();
 }
 const BuildEntry* FindBuild(const std::string& name) {
     for (auto& e : S().build)
         if (e.name == name) return &e;
     return nullptr;
-}
-void EnsureHook() {
-    if (S().hooked) return;
-    S().hooked = true;
-    FrameLoop::AddHook(FrameHook::SceneLoads, [] { SceneManager::Advance(); });
 }
 
 int BuildScene(const BuildEntry& entry, int buildIndex) {
@@ -83,7 +76,6 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
         Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build.");
         return nullptr;
     }
-    EnsureHook();
     auto op = std::make_shared<AsyncOperation>();
     S().queue.push_back({true, name, mode, op});
     return op;
@@ -98,7 +90,6 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
     // Asking twice for the same unload is refused the second time.
     for (auto& r : S().queue)
         if (!r.load && r.name == name) return nullptr;
-    EnsureHook();
     auto op = std::make_shared<AsyncOperation>();
     op->_scene = Scene(data->handle);
     S().queue.push_back({false, name, LoadSceneMode::Additive, op});
@@ -217,9 +208,6 @@ void SceneManager::KeepAcrossLoads(GameObject* go) {
 }
 
 void SceneManager::Reset() {
-    S().build.clear();
-    S().queue.clear();
-    S().hooked = false;
     SceneLoaded.Clear();
     SceneUnloaded.Clear();
 }

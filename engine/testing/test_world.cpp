@@ -5,7 +5,7 @@
 
 #include "engine/core/random.h"
 #include "engine/platform/application.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 #include "engine/runtime/frame_loop.h"
 #include "engine/runtime/time.h"
 

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
 #include "engine/runtime/frame_loop.h"
 #include "engine/runtime/time.h"
 
@@ -43,7 +42,6 @@ public:
     std::vector<std::vector<std::uint32_t>> freeOrders;
     std::vector<std::unique_ptr<TweenCallbacks[]>> callbackBlocks;
     Ease defaultEase = Ease::OutQuad;
-    bool hookRegistered = false;
     bool updating = false;
     int busy = 0;
     std::size_t killedSinceCompact = 0;
@@ -76,15 +74,7 @@ public:
     void SweepDeaths();
 
 private:
-    Manager() {
-        AddResetHook([] { Manager::Get().Clear(); });
-    }
-    void EnsureHook() {
-        if (hookRegistered) return;
-        hookRegistered = true;
-        lastFrame = -2;
-        FrameLoop::AddHook(FrameHook::Tweens, [] { Manager::Get().Update(); });
-    }
+    Manager() = default;
 };
 
 Manager* const g_manager = &Manager::Get();
@@ -938,7 +928,6 @@ TweenCore* Manager::Spawn(bool sequence) {
     }
     active.push_back(c);
     ++liveTop;
-    EnsureHook();
     return c;
 }
 
@@ -1019,7 +1008,6 @@ void Manager::Clear() {
     draining = false;
     killAllQueued = false;
     defaultEase = Ease::OutQuad;
-    hookRegistered = false;
     updating = false;
     busy = 0;
     lastFrame = -2;
@@ -1035,6 +1023,14 @@ void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
     }
+}
+
+void StepTweens() {
+    Manager::Get().Update();
+}
+
+void ClearTweens() {
+    Manager::Get().Clear();
 }
 
 void Manager::Update() {

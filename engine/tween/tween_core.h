@@ -182,4 +182,9 @@ struct TweenPoolStats {
 };
 TweenPoolStats PoolStats();
 
+// Phase 8's tween step (engine/systems.cpp), and the engine reset's clearing of every tween. The
+// tweens' pool is the one system state kept over the process (its records are reused).
+void StepTweens();
+void ClearTweens();
+
 }  // namespace Engine::detail

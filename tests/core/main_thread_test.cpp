@@ -10,6 +10,7 @@
 #include "engine/platform/application.h"
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/routine.h"
+#include "engine/engine.h"
 #include "engine/runtime/startup.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/testing/test_world.h"

@@ -6,6 +6,7 @@
 #include "core/screen/screen_utility.h"
 #include "engine/platform/screen.h"
 #include "engine/runtime/frame_loop.h"
+#include "engine/engine.h"
 #include "engine/runtime/startup.h"
 #include "engine/testing/test_world.h"
 

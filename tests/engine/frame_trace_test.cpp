@@ -63,7 +63,7 @@ TEST(FrameTrace, OneFrameRunsThePhasesInOrder) {
                                                         {FrameHook::PhysicsSimulation, "simulate"},
                                                         {FrameHook::PhysicsMessages, "physics messages"},
                                                         {FrameHook::PointerMessages, "pointer messages"},
-                                                        {FrameHook::Tweens, "tweens"},
+                                                        {FrameHook::Animation, "tweens"},
                                                         {FrameHook::BeforeRender, "before render"},
                                                         {FrameHook::Render, "render"},
                                                         {FrameHook::SceneLoads, "scene loads"}}) {

@@ -178,7 +178,9 @@ TEST_P(Reentrancy, RunsCleanAndEveryObjectIsFreedOnce) {
     world.RunFrames(2);
     EXPECT_EQ(detail::World::Get().ObjectCount(), around);
     EXPECT_EQ(g_probes, 0);
-    if (action == Action::AwaitRoutine) EXPECT_LE(resumed, 1);
+    if (action == Action::AwaitRoutine) {
+        EXPECT_LE(resumed, 1);
+    }
 }
 
 std::vector<Where> AllWhere() {

@@ -109,7 +109,9 @@ TEST(Teardown, AwaitersOfARoutineOfTheSameBatchAreNotResumedFromFreedMemory) {
         world.RunFrames(2);
         EXPECT_EQ(resumed, 0);  // the awaiter went with the batch
         EXPECT_TRUE(other.IsDone());
-        if (awaiterIsTask) EXPECT_TRUE(task.IsCanceled());
+        if (awaiterIsTask) {
+            EXPECT_TRUE(task.IsCanceled());
+        }
     }
 }
 

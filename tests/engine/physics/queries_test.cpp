@@ -241,7 +241,9 @@ TEST(PhysicsQueries, QueriesFollowEveryWayACollidersTransformCanMove) {
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->collider->GetGameObject()->Name(), c.hit);
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
-        if (c.column != Vector2(0, 0)) EXPECT_FALSE(Physics::CastRay(Ray{{0, 0, 0}, {0, 0, 1}}));
+        if (c.column != Vector2(0, 0)) {
+            EXPECT_FALSE(Physics::CastRay(Ray{{0, 0, 0}, {0, 0, 1}}));
+        }
     }
 }
 

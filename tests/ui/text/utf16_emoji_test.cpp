@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 #include "engine/testing/test_world.h"
 #include "ui/text/emoji_helper.h"
 #include "ui/text/emoji_rasterizer.h"

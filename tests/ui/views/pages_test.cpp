@@ -242,6 +242,7 @@ TEST(Layers, KindsMapToTheirLayers) {
     EXPECT_EQ(LayerManager::GetLayer(ViewType()), -1);
 }
 
+#include "engine/engine.h"
 #include "engine/runtime/startup.h"
 #include "engine/scene/scene_manager.h"
 #include "ui/startup.h"

@@ -416,7 +416,7 @@ void World::TeardownCallbacks(Component* c) {
 
 void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
     const auto depth = static_cast<std::size_t>(_teardownDepth);
-    if (_scratch.size() <= depth) _scratch.push_back(std::make_unique<TeardownScratch>());
+    while (_scratch.size() <= depth) _scratch.push_back(std::make_unique<TeardownScratch>());
     TeardownScratch& sc = *_scratch[depth];
     auto& [taken, batch, owned, firstOf, stack] = sc;
     taken.clear();

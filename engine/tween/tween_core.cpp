@@ -1025,14 +1025,6 @@ void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
     }
 }
 
-void StepTweens() {
-    Manager::Get().Update();
-}
-
-void ClearTweens() {
-    Manager::Get().Clear();
-}
-
 void Manager::Update() {
     long long frame = Time::FrameCount();
     double game = Time::TimeSinceStart(), real = Time::UnscaledTime();
@@ -1314,6 +1306,14 @@ void SetCallback(TweenCore* c, CallbackSlot slot, std::function<void()> callback
     ++c->callbacks->version;
     if (fn) c->listeners |= 1u << SlotIndex(slot);
     else c->listeners &= ~(1u << SlotIndex(slot));
+}
+
+void StepTweens() {
+    Manager::Get().Update();
+}
+
+void ClearTweens() {
+    Manager::Get().Clear();
 }
 
 }  // namespace Engine::detail

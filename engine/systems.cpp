@@ -6,7 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/timeline.h"
 #include "engine/input/input.h"
-#include "engine/input/pointer_messages.h"
+#include "engine/picking/pointer_messages.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/player_prefs.h"

@@ -136,8 +136,6 @@ public:
     bool BroadphaseAllowed(const btCollisionObject* a, const btCollisionObject* b) const;
     ColliderRec* ColliderFromWrapper(const btCollisionObjectWrapper* w) const;
 
-    void Reset();
-
 private:
     struct PairSide {
         Ref<Collider> collider;

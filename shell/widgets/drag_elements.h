@@ -4,7 +4,7 @@
 // moves in its own plane and hovers over drop targets.
 #include "engine/core/event.h"
 #include "engine/core/math.h"
-#include "engine/input/pointer_messages.h"
+#include "engine/picking/pointer_messages.h"
 #include "ui/element.h"
 #include "ui/input/controls.h"
 

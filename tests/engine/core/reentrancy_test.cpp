@@ -7,7 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/input/pointer_messages.h"
+#include "engine/picking/pointer_messages.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"

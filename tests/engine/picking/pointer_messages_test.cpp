@@ -1,4 +1,4 @@
-#include "engine/input/pointer_messages.h"
+#include "engine/picking/pointer_messages.h"
 
 #include <gtest/gtest.h>
 

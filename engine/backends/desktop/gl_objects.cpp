@@ -1,4 +1,4 @@
-#include "engine/render/gl/gl_objects.h"
+#include "engine/backends/desktop/gl_objects.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/demo_scene.h"
-#include "engine/gl/gl_fixture.h"
+#include "engine/backends/desktop/gl_fixture.h"
 
 namespace {
 

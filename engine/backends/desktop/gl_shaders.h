@@ -3,7 +3,7 @@
 // the same lit by one directional light, and text coverage from a glyph atlas.
 #include <memory>
 
-#include "engine/render/gl/gl_objects.h"
+#include "engine/backends/desktop/gl_objects.h"
 
 namespace Engine {
 

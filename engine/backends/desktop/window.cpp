@@ -1,4 +1,4 @@
-#include "engine/platform/window/window.h"
+#include "engine/backends/desktop/window.h"
 
 #define SDL_MAIN_HANDLED
 #include <SDL2/SDL.h>
@@ -12,7 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/platform/screen.h"
-#include "engine/render/gl/gl_backend.h"
+#include "engine/backends/desktop/gl_backend.h"
 #include "engine/render/graphics.h"
 
 // Mesa's driver and the session bus keep a few allocations for the whole process; the leak checker of

@@ -1,4 +1,4 @@
-#include "engine/gl/virtual_display.h"
+#include "engine/backends/desktop/virtual_display.h"
 
 #include <fcntl.h>
 #include <poll.h>

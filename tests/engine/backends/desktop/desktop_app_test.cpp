@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/gl/program_runner.h"
-#include "engine/gl/virtual_display.h"
+#include "engine/backends/desktop/program_runner.h"
+#include "engine/backends/desktop/virtual_display.h"
 #include "engine/render/texture.h"
 #include "engine/testing/test_world.h"
 

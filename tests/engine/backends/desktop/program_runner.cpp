@@ -1,4 +1,4 @@
-#include "engine/gl/program_runner.h"
+#include "engine/backends/desktop/program_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "engine/gl/gl_fixture.h"
-#include "engine/gl/gl_scene.h"
+#include "engine/backends/desktop/gl_fixture.h"
+#include "engine/backends/desktop/gl_scene.h"
 #include "engine/render/canvas.h"
 #include "engine/render/canvas_widgets.h"
 #include "engine/render/freetype_font.h"

@@ -1,8 +1,8 @@
 // The window and the OpenGL backend under a virtual X display.
 #include <gtest/gtest.h>
 
-#include "engine/gl/gl_fixture.h"
-#include "engine/gl/gl_scene.h"
+#include "engine/backends/desktop/gl_fixture.h"
+#include "engine/backends/desktop/gl_scene.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"

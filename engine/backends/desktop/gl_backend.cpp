@@ -1,4 +1,4 @@
-#include "engine/render/gl/gl_backend.h"
+#include "engine/backends/desktop/gl_backend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
-#include "engine/render/gl/gl_objects.h"
-#include "engine/render/gl/gl_shaders.h"
+#include "engine/backends/desktop/gl_objects.h"
+#include "engine/backends/desktop/gl_shaders.h"
 #include "engine/render/label.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "engine/gl/virtual_display.h"
-#include "engine/platform/window/window.h"
-#include "engine/render/gl/gl_backend.h"
+#include "engine/backends/desktop/virtual_display.h"
+#include "engine/backends/desktop/window.h"
+#include "engine/backends/desktop/gl_backend.h"
 #include "engine/render/graphics.h"
 #include "engine/testing/test_world.h"
 

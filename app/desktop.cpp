@@ -79,7 +79,21 @@ bool WriteScreenshot(const std::string& path) {
 
 }  // namespace
 
+Engine::ApplicationDescription Description() {
+    Engine::ApplicationDescription d;
+    d.productName = "Tablewise";
+    d.version = "1.0.0";
+    d.bundleId = "com.tablewise.game";
+    d.buildNumber = "1";
+    d.dataFolderSetting = "TABLEWISE_DATA_DIR";
+    d.dataFolderName = "tablewise";
+    d.bundleIdSetting = "TABLEWISE_BUNDLE_ID";
+    d.buildNumberSetting = "TABLEWISE_BUILD_NUMBER";
+    return d;
+}
+
 int RunDesktop(const Options& options) {
+    Engine::Application::Describe(Description());
     Display display;
     if (!OpenDisplay(options, display)) return 1;
     Engine::Window* window = display.window.get();

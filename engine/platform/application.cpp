@@ -19,12 +19,18 @@ AppState& A() {
     static AppState* a = new AppState();
     return *a;
 }
+ApplicationDescription& Described() {
+    static auto* d = new ApplicationDescription();
+    return *d;
+}
 std::string DefaultDataPath() {
-    if (const char* env = std::getenv("TABLEWISE_DATA_DIR"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tablewise";
+    const ApplicationDescription& d = Described();
+    if (!d.dataFolderSetting.empty())
+        if (const char* env = std::getenv(d.dataFolderSetting.c_str()); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + d.dataFolderName;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/tablewise";
-    return "tablewise-data";
+        return std::string(home) + "/.local/share/" + d.dataFolderName;
+    return d.dataFolderName + "-data";
 }
 }  // namespace
 
@@ -46,13 +52,18 @@ void Application::SetPersistentDataPath(std::string path) {
     PlayerPrefs::Reload();
 }
 
+void Application::Describe(ApplicationDescription description) {
+    Described() = std::move(description);
+}
+const ApplicationDescription& Application::Description() {
+    return Described();
+}
+
 const std::string& Application::Version() {
-    static const std::string v = "1.0.0";
-    return v;
+    return Described().version;
 }
 const std::string& Application::ProductName() {
-    static const std::string v = "Tablewise";
-    return v;
+    return Described().productName;
 }
 const std::string& Application::Platform() {
     static const std::string v = "Desktop";

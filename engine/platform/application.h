@@ -4,9 +4,29 @@
 
 namespace Engine {
 
+// What the program tells the engine about itself at start (the desktop program in app/ passes it
+// in): the engine knows no game by name.
+struct ApplicationDescription {
+    std::string productName = "Game";
+    std::string version = "0.0.0";
+    std::string bundleId = "com.example.game";
+    std::string buildNumber = "1";
+    // The data folder: the value of the setting (environment variable) named `dataFolderSetting`
+    // when it is set, else `dataFolderName` under $XDG_DATA_HOME, else under ~/.local/share.
+    std::string dataFolderSetting;
+    std::string dataFolderName = "game";
+    // Settings that, when set, stand in for the bundle id and the build number.
+    std::string bundleIdSetting;
+    std::string buildNumberSetting;
+};
+
 class Application {
 public:
-    // TABLEWISE_DATA_DIR, else $XDG_DATA_HOME/tablewise, else ~/.local/share/tablewise; created on use.
+    // Kept for the process (an engine reset leaves it); the data folder follows unless one was set.
+    static void Describe(ApplicationDescription description);
+    static const ApplicationDescription& Description();
+
+    // From the description's data folder settings; created on use.
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(std::string path);
     static const std::string& Version();

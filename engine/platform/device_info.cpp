@@ -64,13 +64,15 @@ void DeviceInfo::SetInstance(std::shared_ptr<DeviceInfo> info) {
 }
 
 std::string DesktopDeviceInfo::BundleId() const {
-    return Env("TABLEWISE_BUNDLE_ID", "com.tablewise.game");
+    const auto& d = Application::Description();
+    return d.bundleIdSetting.empty() ? d.bundleId : Env(d.bundleIdSetting.c_str(), d.bundleId.c_str());
 }
 std::string DesktopDeviceInfo::AppVersion() const {
     return Application::Version();
 }
 std::string DesktopDeviceInfo::BuildNumber() const {
-    return Env("TABLEWISE_BUILD_NUMBER", "1");
+    const auto& d = Application::Description();
+    return d.buildNumberSetting.empty() ? d.buildNumber : Env(d.buildNumberSetting.c_str(), d.buildNumber.c_str());
 }
 std::string DesktopDeviceInfo::EngineVersion() const {
     return kEngineVersion;

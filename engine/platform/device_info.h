@@ -46,7 +46,7 @@ public:
 
 class DesktopDeviceInfo : public DeviceInfo {
 public:
-    // TABLEWISE_BUNDLE_ID names the app (default "com.tablewise.game").
+    // Bundle id, version and build number from the application description (and its settings).
     std::string BundleId() const override;
     std::string AppVersion() const override;
     std::string BuildNumber() const override;

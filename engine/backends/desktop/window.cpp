@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/platform/application.h"
 #include "engine/platform/screen.h"
 #include "engine/backends/desktop/gl_backend.h"
 #include "engine/render/graphics.h"
@@ -80,7 +81,8 @@ Window::Window(const WindowOptions& options) {
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     int width = std::max(1, options.width);
     int height = std::max(1, options.height);
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    const std::string title = options.title.empty() ? Application::ProductName() : options.title;
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!_window) throw WindowError(Format("Could not open a window: {0}", SDL_GetError()));
     _context = SDL_GL_CreateContext(_window);

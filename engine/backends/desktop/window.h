@@ -25,7 +25,7 @@ public:
 };
 
 struct WindowOptions {
-    std::string title = "Tablewise";
+    std::string title;  // the application's product name when empty
     // Window units; a portrait phone shape by default.
     int width = 540;
     int height = 1170;

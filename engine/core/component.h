@@ -17,10 +17,6 @@ class RoutineHandle;
 namespace detail {
 class World;
 struct SceneData;
-struct RoutineState;
-struct RoutinePromise;
-void DestroyHostedRoutines(Behaviour* host);
-void StopHostedRoutines(Behaviour* host);
 }  // namespace detail
 
 // Something attached to a scene object. Plain components get the created and destroyed callbacks;
@@ -86,11 +82,7 @@ public:
 
 private:
     friend class detail::World;
-    friend struct detail::RoutineState;
-    friend struct detail::RoutinePromise;
     friend class GameObject;
-    friend void detail::DestroyHostedRoutines(Behaviour* host);
-    friend void detail::StopHostedRoutines(Behaviour* host);
     bool _enabled = true;
     bool _live = false;
     bool _started = false;
@@ -98,7 +90,6 @@ private:
     unsigned _callbacks = 0;
     std::size_t _slot[4] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
                             static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
-    std::vector<std::shared_ptr<detail::RoutineState>> _routines;
 };
 
 }  // namespace Engine

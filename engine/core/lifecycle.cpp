@@ -6,9 +6,14 @@
 #include <exception>
 
 #include "engine/core/log.h"
-#include "engine/runtime/lifetime_hooks.h"
+#include "engine/core/lifetime_hooks.h"
 
 namespace Engine::detail {
+
+LifetimeHooks& Lifetime() {
+    static LifetimeHooks hooks;
+    return hooks;
+}
 
 // Lifecycle
 
@@ -103,7 +108,7 @@ void World::PropagateActivation(GameObject* root, bool active) {
         for (auto& ref : components) {
             auto* b = dynamic_cast<Behaviour*>(ref.Get());
             if (!b) continue;
-            StopHostedRoutines(b);
+            if (Lifetime().hostDeactivated) Lifetime().hostDeactivated(b);
             if (b->_live) {
                 b->_live = false;
                 Callback(b, "OnDisable", [b] { b->OnDisable(); });

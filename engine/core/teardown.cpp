@@ -6,9 +6,15 @@
 #include <exception>
 
 #include "engine/core/log.h"
-#include "engine/runtime/lifetime_hooks.h"
+#include "engine/core/lifetime_hooks.h"
 
 namespace Engine::detail {
+
+namespace {
+void OwnerGone(LifeBlock& life) {
+    if (Lifetime().ownerGone) Lifetime().ownerGone(life);
+}
+}  // namespace
 
 // Destruction
 
@@ -46,7 +52,7 @@ void World::ProcessPendingDestroys() {
 
 void World::TeardownCallbacks(Component* c) {
     if (Behaviour* b = c->_behaviour) {
-        DestroyHostedRoutines(b);
+        if (Lifetime().hostGone) Lifetime().hostGone(b);
         if (b->_live) {
             b->_live = false;
             Callback(b, "OnDisable", [b] { b->OnDisable(); });
@@ -104,8 +110,8 @@ void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
         }
     }
     for (GameObject* go : batch) {
-        CancelBoundPromises(*go->Life());
-        for (auto& c : go->_components) CancelBoundPromises(*c->Life());
+        OwnerGone(*go->Life());
+        for (auto& c : go->_components) OwnerGone(*c->Life());
     }
     // 3. Unlink, then free once no teardown is on the stack.
     for (GameObject* root : taken) {
@@ -132,7 +138,7 @@ void World::TeardownComponent(Component* c) {
     TeardownCallbacks(c);
     if (Behaviour* b = c->_behaviour) Unlist(b);
     if (c->_created) Callback(c, "OnDestroy", [c] { c->OnDestroy(); });
-    CancelBoundPromises(*c->Life());
+    OwnerGone(*c->Life());
     // The object may have been torn down by the callbacks; it is not freed before EndTeardown.
     GameObject* go = c->GetGameObject();
     auto& list = go->_components;

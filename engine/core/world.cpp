@@ -5,7 +5,7 @@
 
 #include "engine/core/context.h"
 #include "engine/core/log.h"
-#include "engine/runtime/lifetime_hooks.h"
+#include "engine/core/lifetime_hooks.h"
 
 namespace Engine::detail {
 

@@ -43,6 +43,10 @@ struct PromiseBase {
     void ResumeNow();
 };
 
+// Destroys the frames of coroutines bound to this owner; their awaiters are told after the teardown
+// (registered with the objects' lifetime hooks).
+void CancelBoundPromises(LifeBlock& life);
+
 // Runs now, or after the current teardown when one is under way.
 void DeferIfTearingDown(std::function<void()> action);
 

@@ -1,14 +1,27 @@
 #include "engine/runtime/routine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/runtime/lifetime_hooks.h"
+#include "engine/core/context.h"
 
 namespace Engine {
 
 namespace detail {
+
+namespace {
+// The routines each behaviour hosts, kept here rather than on the behaviour.
+struct HostedRoutines {
+    std::unordered_map<const Behaviour*, std::vector<std::shared_ptr<RoutineState>>> byHost;
+};
+std::vector<std::shared_ptr<RoutineState>>* RoutinesOf(const Behaviour* host) {
+    auto& map = Context::Get<HostedRoutines>().byHost;
+    auto it = map.find(host);
+    return it == map.end() ? nullptr : &it->second;
+}
+}  // namespace
 
 Routine RoutinePromise::get_return_object() {
     return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this));
@@ -27,12 +40,11 @@ void RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePr
         h.destroy();
         return;
     }
-    if (Behaviour* host = s->host.Get()) {
-        for (auto& r : host->_routines)
+    if (auto* list = RoutinesOf(s->host.Get())) {
+        for (auto& r : *list)
             if (r.get() == s) keep = r;
-        auto& list = host->_routines;
-        list.erase(std::remove_if(list.begin(), list.end(), [s](auto& r) { return r.get() == s; }),
-                   list.end());
+        list->erase(std::remove_if(list->begin(), list->end(), [s](auto& r) { return r.get() == s; }),
+                    list->end());
     }
     s->handle = {};
     h.destroy();
@@ -84,8 +96,11 @@ void RoutineState::FinishNow() {
 }
 
 void DestroyHostedRoutines(Behaviour* host) {
-    auto routines = std::move(host->_routines);
-    host->_routines.clear();
+    auto& map = Context::Get<HostedRoutines>().byHost;
+    auto it = map.find(host);
+    if (it == map.end()) return;
+    auto routines = std::move(it->second);
+    map.erase(it);
     for (auto& s : routines) {
         if (s->handle && s->handle.promise().suspended) {
             s->handle.promise().Cancel();
@@ -98,7 +113,8 @@ void DestroyHostedRoutines(Behaviour* host) {
 }
 
 void StopHostedRoutines(Behaviour* host) {
-    for (auto& s : host->_routines) s->stopped = true;
+    if (auto* list = RoutinesOf(host))
+        for (auto& s : *list) s->stopped = true;
 }
 
 }  // namespace detail
@@ -126,7 +142,7 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     h.promise().handle = h;
     h.promise().owner = Life();
     h.promise().ownerName = Name();
-    _routines.push_back(state);
+    Context::Get<detail::HostedRoutines>().byHost[this].push_back(state);
     RoutineHandle handle(state);
     h.promise().suspended = true;
     h.promise().ResumeNow();

@@ -19,6 +19,11 @@ namespace detail {
 
 struct RoutineState;
 
+// What a teardown and a deactivation do to the routines a behaviour hosts (registered with the
+// objects' lifetime hooks).
+void DestroyHostedRoutines(Behaviour* host);
+void StopHostedRoutines(Behaviour* host);
+
 struct RoutinePromise : PromiseBase {
     RoutineState* state = nullptr;
     // Set while the routine runs after its host was torn down under it, so that nothing frees the

@@ -4,11 +4,23 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/runtime/lifetime_hooks.h"
+#include "engine/core/lifetime_hooks.h"
+#include "engine/runtime/routine.h"
 
 namespace Engine {
 
 namespace detail {
+
+namespace {
+// The objects hear of coroutines only through these hooks.
+const bool g_lifetimeHooked = [] {
+    auto& hooks = Lifetime();
+    hooks.ownerGone = &CancelBoundPromises;
+    hooks.hostGone = &DestroyHostedRoutines;
+    hooks.hostDeactivated = &StopHostedRoutines;
+    return true;
+}();
+}  // namespace
 
 void PromiseBase::Bind(std::shared_ptr<LifeBlock> life, std::string name) {
     Unbind();

@@ -5,7 +5,7 @@ namespace Engine {
 namespace {
 std::unique_ptr<Context>& CurrentSlot() {
     // Leaked on purpose: static destructors at exit must not tear the engine down under the app.
-    static auto* current = new std::unique_ptr<Context>(std::make_unique<Context>());
+    static auto* current = new std::unique_ptr<Context>();
     return *current;
 }
 }  // namespace
@@ -20,8 +20,11 @@ Context::~Context() {
     }
 }
 
-Context& Context::Current() {
-    return *CurrentSlot();
+Context& Context::First() {
+    auto& slot = CurrentSlot();
+    if (!slot) slot = std::make_unique<Context>();
+    _current = slot.get();
+    return *_current;
 }
 
 void Context::Recreate() {
@@ -30,6 +33,7 @@ void Context::Recreate() {
     // it is destroyed finds a fresh one rather than a half-destroyed one.
     auto old = std::move(slot);
     slot = std::make_unique<Context>();
+    _current = slot.get();
     old.reset();
 }
 

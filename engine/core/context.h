@@ -15,7 +15,7 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    static Context& Current();
+    static Context& Current() { return _current ? *_current : First(); }
     // Makes a new, empty context current and destroys the old one (its states in the reverse order
     // of their making). The engine's reset calls this once every object is gone.
     static void Recreate();
@@ -38,6 +38,8 @@ private:
         S state;
     };
 
+    static Context& First();
+    static inline Context* _current = nullptr;
     static std::size_t NextSlot();
     template <class S>
     static std::size_t SlotOf() {

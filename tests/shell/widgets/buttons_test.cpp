@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -13,6 +15,8 @@
 #include "engine/testing/test_world.h"
 #include "shell/widgets/buttons.h"
 #include "shell/widgets/input_areas.h"
+#include "ui/input/input_manager.h"
+#include "ui/ui_cameras.h"
 
 using ::testing::ElementsAre;
 
@@ -156,6 +160,33 @@ TEST_F(Button3DTest, DestructionStopsTheMove) {
     Engine::DestroyImmediate(button);  // its disable puts it down
     world.RunSeconds(0.2);
     EXPECT_FLOAT_EQ(Y(), 0.0f);  // and the rise never went on
+}
+
+TEST(Button3DPipelineTest, ThePipelineReachesItThroughItsColliderUntilItIsMadeInactive) {
+    Engine::Testing::TestWorld world;
+    Vorlane::UI::InputManager::AfterSceneLoad();
+    UiTest::TestCamera camera = UiTest::MakeCamera("game", 8, 0, UiTest::Bit(8));
+    camera.ui->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    auto* go = Engine::GameObject::Create("push");
+    go->SetLayer(8);
+    go->AddComponent<Engine::BoxCollider>()->SetSize({1, 1, 1});
+    auto* button = go->AddComponent<Tablewise::Button3D>();
+    std::vector<std::string> trace;
+    button->Down += [&] { trace.push_back("Down"); };
+    button->Release += [&] { trace.push_back("Release"); };
+    button->Click += [&] { trace.push_back("Click"); };
+    const Engine::Vector2 over{540, 1170};  // world (0, 0) under the orthographic UI camera
+    Engine::Input::Script().PressAt(1, over);
+    Engine::Input::Script().ReleaseAt(4, over);
+    world.RunFrames(5);
+    EXPECT_THAT(trace, ElementsAre("Down", "Release", "Click"));
+
+    trace.clear();
+    button->SetActive(false, false);  // its collider off: not hit at all
+    Engine::Input::Script().PressAt(7, over);
+    Engine::Input::Script().ReleaseAt(9, over);
+    world.RunFrames(5);
+    EXPECT_TRUE(trace.empty());
 }
 
 TEST(PressButtonTest, SwapsTheSpriteAndShiftsItWhileHeld) {

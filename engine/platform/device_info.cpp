@@ -78,17 +78,24 @@ std::string DesktopDeviceInfo::EngineVersion() const {
     return kEngineVersion;
 }
 
+// The machine does not change while the game runs: asked once.
 std::string DesktopDeviceInfo::OperatingSystem() const {
-    utsname name{};
-    if (uname(&name) != 0) return "Unknown";
-    return std::string(name.sysname) + " " + name.release;
+    static const std::string os = [] {
+        utsname name{};
+        if (uname(&name) != 0) return std::string("Unknown");
+        return std::string(name.sysname) + " " + name.release;
+    }();
+    return os;
 }
 
 std::string DesktopDeviceInfo::DeviceModel() const {
-    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
-    std::string model;
-    if (in && std::getline(in, model) && !model.empty()) return model;
-    return "Desktop";
+    static const std::string model = [] {
+        std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+        std::string line;
+        if (in && std::getline(in, line) && !line.empty()) return line;
+        return std::string("Desktop");
+    }();
+    return model;
 }
 
 std::string DesktopDeviceInfo::DeviceUniqueId() const {

@@ -38,10 +38,20 @@ constexpr FieldSpec<R, V> Field(const char* key, V R::*member) {
     return {key, member};
 }
 
-template <class R>
-concept Record = requires {
-    R::Fields();
+// A value computed by a const member function: written, never read.
+template <class R, class V>
+struct GetterSpec {
+    const char* key;
+    V (R::*getter)() const;
 };
+
+template <class R, class V>
+constexpr GetterSpec<R, V> Getter(const char* key, V (R::*getter)() const) {
+    return {key, getter};
+}
+
+template <class R>
+concept Record = requires { R::Fields(); };
 
 // A string-to-string map that keeps insertion order and holds each key once.
 class OrderedMap {
@@ -182,23 +192,35 @@ void Read(const Value& in, V& v, const std::string& key) {
 
 }  // namespace detail
 
+namespace detail {
+template <class R, class B, class V>
+void WriteField(Value& out, const R& record, const FieldSpec<B, V>& f) {
+    out[f.key] = Write(record.*(f.member));
+}
+template <class R, class B, class V>
+void WriteField(Value& out, const R& record, const GetterSpec<B, V>& f) {
+    out[f.key] = Write((record.*(f.getter))());
+}
+template <class R, class B, class V>
+void ReadField(const Value& json, R& record, const FieldSpec<B, V>& f) {
+    auto it = json.find(f.key);
+    if (it != json.end()) Read(*it, record.*(f.member), f.key);
+}
+template <class R, class B, class V>
+void ReadField(const Value&, R&, const GetterSpec<B, V>&) {}
+}  // namespace detail
+
 template <Record R>
 Value ToJson(const R& record) {
     Value out = Value::object();
-    std::apply([&](const auto&... f) { ((out[f.key] = detail::Write(record.*(f.member))), ...); },
-               R::Fields());
+    std::apply([&](const auto&... f) { (detail::WriteField(out, record, f), ...); }, R::Fields());
     return out;
 }
 
 template <Record R>
 void FromJson(const Value& json, R& record) {
-    if (!json.is_object())
-        throw RecordFormatError(std::string("expected an object, got ") + json.type_name());
-    std::apply(
-        [&](const auto&... f) {
-            ((json.contains(f.key) ? detail::Read(json.at(f.key), record.*(f.member), f.key) : void()), ...);
-        },
-        R::Fields());
+    if (!json.is_object()) throw RecordFormatError(std::string("expected an object, got ") + json.type_name());
+    std::apply([&](const auto&... f) { (detail::ReadField(json, record, f), ...); }, R::Fields());
 }
 
 template <Record R>

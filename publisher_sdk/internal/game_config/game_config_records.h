@@ -1,5 +1,6 @@
 #pragma once
 // Requests and answers of the SDK's remote configuration and of the ad-waterfall configuration.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -130,6 +131,54 @@ struct StepbackConfig {
             Field("interstitial_lat_restricted_networks", &R::InterstitialLatRestrictedNetworks),
             Field("rewarded_lat_restricted_networks", &R::RewardedLatRestrictedNetworks),
             Field("exclude_networks", &R::ExcludeNetworks), Field("ad_timeout", &R::AdTimeout));
+    }
+};
+
+// A line item filled or failed, as the native side reports it.
+struct StepbackFillEvent {
+    std::string AdType;
+    int Stepback = 0;
+    int FillIndex = 0;
+    int PreviousFillIndex = 0;
+    bool IsLat = false;
+    std::string Network;
+    std::string LineItemName;
+    std::string CurrentFloor;
+    std::string PreviousFloor;
+    std::int64_t Duration = 0;
+
+    static constexpr auto Fields() {
+        using R = StepbackFillEvent;
+        using Json::Field;
+        return std::make_tuple(Field("ad_type", &R::AdType), Field("stepback", &R::Stepback),
+                               Field("fill_index", &R::FillIndex), Field("previous_fill_index", &R::PreviousFillIndex),
+                               Field("is_lat", &R::IsLat), Field("network", &R::Network),
+                               Field("line", &R::LineItemName), Field("current_floor", &R::CurrentFloor),
+                               Field("previous_floor", &R::PreviousFloor), Field("duration", &R::Duration));
+    }
+};
+
+// Ad load statistics: the same fields, the duration under "total_duration".
+struct StepbackAdLoad {
+    std::string AdType;
+    int Stepback = 0;
+    int FillIndex = 0;
+    int PreviousFillIndex = 0;
+    bool IsLat = false;
+    std::string Network;
+    std::string LineItemName;
+    std::string CurrentFloor;
+    std::string PreviousFloor;
+    std::int64_t Duration = 0;
+
+    static constexpr auto Fields() {
+        using R = StepbackAdLoad;
+        using Json::Field;
+        return std::make_tuple(Field("ad_type", &R::AdType), Field("stepback", &R::Stepback),
+                               Field("fill_index", &R::FillIndex), Field("previous_fill_index", &R::PreviousFillIndex),
+                               Field("is_lat", &R::IsLat), Field("network", &R::Network),
+                               Field("line", &R::LineItemName), Field("current_floor", &R::CurrentFloor),
+                               Field("previous_floor", &R::PreviousFloor), Field("total_duration", &R::Duration));
     }
 };
 

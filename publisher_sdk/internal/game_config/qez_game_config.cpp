@@ -5,6 +5,7 @@
 
 #include "engine/core/format.h"
 #include "engine/platform/remote_config.h"
+#include "publisher_sdk/analytics/qez_analytics.h"
 #include "publisher_sdk/components/number_text.h"
 #include "publisher_sdk/components/request_runner.h"
 #include "publisher_sdk/data/version.h"
@@ -86,7 +87,8 @@ void QezGameConfig::Fetch(const std::string& userAdvertisingId) {
     request.SdkVersion = Data::Version::Number;
     request.DeviceId = DeviceDataUtil::DeviceId();
     request.GameId = DeviceDataUtil::GameId();
-    request.UserId = "";  // the analytics user id, once analytics keeps a user record
+    if (auto* analytics = Core::QezAnalytics::Current(); analytics && analytics->UserData)
+        request.UserId = analytics->UserData->UserId;
     RequestRunner::Post<ConfigResponse>(
         RequestType::GetGameConfig, request, false,
         [this](std::optional<ConfigResponse> response) { OnGetGameConfigSuccess(std::move(response)); },

@@ -21,7 +21,7 @@ void BM_LevelEventWithEnvelope(benchmark::State& state) {
     for (auto _ : state) {
         Qez::Analytics::Events::LevelEvent event(12, Qez::Analytics::Events::LevelStatus::Success, 31.5f,
                                                  facade.UserData->PlayCount, extras);
-        std::string text = event.ToJson().dump();
+        std::string text = event.Serialize();
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }

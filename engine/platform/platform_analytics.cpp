@@ -37,15 +37,18 @@ void PlatformAnalytics::SetInstance(std::shared_ptr<PlatformAnalytics> analytics
     S().analytics = std::move(analytics);
 }
 
-void DesktopPlatformAnalytics::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
+void DesktopPlatformAnalytics::LogEvent(const std::string& name,
+                                        const std::vector<AnalyticsParameter>& parameters) {
     std::string line = "Platform analytics: " + name;
     for (auto& p : parameters) {
         line += " " + p.name + "=";
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, std::string>) line += v;
-                else line += ToText(v);
+                if constexpr (std::is_same_v<V, std::string>)
+                    line += v;
+                else
+                    line += ToText(v);
             },
             p.value);
     }

@@ -78,8 +78,8 @@ void AnalyticsMirror::LogMarketEvent(const std::string& type, const std::string&
     Send("market", {Text("type", type), Text("id", id), Real("cost", cost)});
 }
 
-void AnalyticsMirror::LogInAppPurchase(const std::string& productName, const std::string& currency, double price,
-                                       bool validated) {
+void AnalyticsMirror::LogInAppPurchase(const std::string& productName, const std::string& currency,
+                                       double price, bool validated) {
     Send("iap", {Text("product", productName), Text("currency", currency), Real("price", price),
                  Int("valid", validated ? 1 : 0)});
 }
@@ -94,10 +94,12 @@ void AnalyticsMirror::LogGenericEventWithParams(const std::string& key, const Ex
     Send(key, p);
 }
 
-void AnalyticsMirror::LogAdImpression(AdUnitType type, const std::string& networkName, const std::string& placementId,
-                                      double revenue, const std::string& rewardedPlace) {
+void AnalyticsMirror::LogAdImpression(AdUnitType type, const std::string& networkName,
+                                      const std::string& placementId, double revenue,
+                                      const std::string& rewardedPlace) {
     Params p{Text("network", networkName), Real("revenue", revenue), Text("placement_id", placementId)};
-    if (type == AdUnitType::Rewarded && !rewardedPlace.empty()) p.push_back(Text("rewarded_place", rewardedPlace));
+    if (type == AdUnitType::Rewarded && !rewardedPlace.empty())
+        p.push_back(Text("rewarded_place", rewardedPlace));
     Send(StringUtils::GetAdType(type) + "_impression", p);
 }
 
@@ -121,25 +123,30 @@ void AnalyticsMirror::LogMissedOpportunity(AdUnitType type) {
 
 void AnalyticsMirror::LogCrossPromoImpression(const std::string& gameId, const std::string& gameName,
                                               const std::string& creative) {
-    Send("cross_promo_impression", {Text("game_id", gameId), Text("game_name", gameName), Text("creative", creative)});
+    Send("cross_promo_impression",
+         {Text("game_id", gameId), Text("game_name", gameName), Text("creative", creative)});
 }
 
 void AnalyticsMirror::LogCrossPromoClick(const std::string& gameId, const std::string& gameName,
                                          const std::string& creative) {
-    Send("cross_promo_click", {Text("game_id", gameId), Text("game_name", gameName), Text("creative", creative)});
+    Send("cross_promo_click",
+         {Text("game_id", gameId), Text("game_name", gameName), Text("creative", creative)});
 }
 
-void AnalyticsMirror::LogLineItemEvent(const Data::Responses::Stepback::StepbackFillEvent& fill, bool success) {
+void AnalyticsMirror::LogLineItemEvent(const Data::Responses::Stepback::StepbackFillEvent& fill,
+                                       bool success) {
     Send("line_item_request",
-         {Text("ad_type", fill.AdType), Int("stepback", fill.Stepback), Int("previous_fill_index", fill.PreviousFillIndex),
-          Int("fill_index", fill.FillIndex), Text("is_lat", fill.IsLat ? "1" : "0"), Text("network", fill.Network),
+         {Text("ad_type", fill.AdType), Int("stepback", fill.Stepback),
+          Int("previous_fill_index", fill.PreviousFillIndex), Int("fill_index", fill.FillIndex),
+          Text("is_lat", fill.IsLat ? "1" : "0"), Text("network", fill.Network),
           Text("line_item_name", fill.LineItemName), Text("current_floor", fill.CurrentFloor),
           Text("previous_floor", fill.PreviousFloor), Int("duration", fill.Duration),
           Text("status", success ? "1" : "0")});
 }
 
 void AnalyticsMirror::LogRateUsChoice(int session, int level, bool choice) {
-    Send("rate_us_choice", {Int("showed_session", session), Int("showed_level", level), Int("choice", choice ? 1 : 0)});
+    Send("rate_us_choice",
+         {Int("showed_session", session), Int("showed_level", level), Int("choice", choice ? 1 : 0)});
 }
 
 }  // namespace Qez::Analytics

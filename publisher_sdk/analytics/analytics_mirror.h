@@ -28,16 +28,20 @@ public:
                        const ExtraParams& extras);
     void LogMarketEvent(const std::string& type, int id, double cost);
     void LogMarketEvent(const std::string& type, const std::string& id, double cost);
-    void LogInAppPurchase(const std::string& productName, const std::string& currency, double price, bool validated);
+    void LogInAppPurchase(const std::string& productName, const std::string& currency, double price,
+                          bool validated);
     void LogGenericEvent(const std::string& key);
     void LogGenericEventWithParams(const std::string& key, const ExtraParams& extras);
     void LogAdImpression(AdUnitType type, const std::string& networkName, const std::string& placementId,
                          double revenue, const std::string& rewardedPlace);
     void LogAdRequest(AdUnitType type);
-    void LogAdStatistics(AdUnitType type, const Data::Responses::Stepback::StepbackAdLoad& fill, bool sampled);
+    void LogAdStatistics(AdUnitType type, const Data::Responses::Stepback::StepbackAdLoad& fill,
+                         bool sampled);
     void LogMissedOpportunity(AdUnitType type);
-    void LogCrossPromoImpression(const std::string& gameId, const std::string& gameName, const std::string& creative);
-    void LogCrossPromoClick(const std::string& gameId, const std::string& gameName, const std::string& creative);
+    void LogCrossPromoImpression(const std::string& gameId, const std::string& gameName,
+                                 const std::string& creative);
+    void LogCrossPromoClick(const std::string& gameId, const std::string& gameName,
+                            const std::string& creative);
     void LogLineItemEvent(const Data::Responses::Stepback::StepbackFillEvent& fill, bool success);
     void LogRateUsChoice(int session, int level, bool choice);
 };

@@ -20,15 +20,17 @@ AnalyticsServerKind ChooseServerKind(int protocol) {
 }
 
 void AnalyticsServers::Register(AnalyticsServerKind kind, Factory factory) {
-    if (factory) Factories()[kind] = std::move(factory);
-    else Factories().erase(kind);
+    if (factory)
+        Factories()[kind] = std::move(factory);
+    else
+        Factories().erase(kind);
 }
 
 std::unique_ptr<IAnalyticsServer> AnalyticsServers::Make(AnalyticsServerKind kind) {
     if (kind != AnalyticsServerKind::None) {
         if (auto it = Factories().find(kind); it != Factories().end()) return it->second();
-        Components::Log::Instance().Warn("No analytics transport is built for this protocol; events are dropped",
-                                         "Init");
+        Components::Log::Instance().Warn(
+            "No analytics transport is built for this protocol; events are dropped", "Init");
     }
     return std::make_unique<NoOpAnalyticsServer>();
 }

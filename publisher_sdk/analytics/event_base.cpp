@@ -17,26 +17,35 @@ using Internal::Analytics::DeviceDataUtil;
 using Internal::GameConfig::QezGameConfig;
 using Internal::Utils::DeviceUtils;
 
-EventParameter::EventParameter(std::string key, std::int32_t value) : Key(std::move(key)), Value(std::to_string(value)) {}
-EventParameter::EventParameter(std::string key, std::int64_t value) : Key(std::move(key)), Value(std::to_string(value)) {}
-EventParameter::EventParameter(std::string key, float value) : Key(std::move(key)), Value(FormatGeneral(value)) {}
-EventParameter::EventParameter(std::string key, double value) : Key(std::move(key)), Value(FormatGeneral(value)) {}
+EventParameter::EventParameter(std::string key, std::int32_t value)
+    : Key(std::move(key)), Value(std::to_string(value)) {}
+EventParameter::EventParameter(std::string key, std::int64_t value)
+    : Key(std::move(key)), Value(std::to_string(value)) {}
+EventParameter::EventParameter(std::string key, float value)
+    : Key(std::move(key)), Value(FormatGeneral(value)) {}
+EventParameter::EventParameter(std::string key, double value)
+    : Key(std::move(key)), Value(FormatGeneral(value)) {}
 
 namespace {
 std::string ExtraText(const ExtraValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, std::string>) return v;
-            else if constexpr (std::is_same_v<V, bool>) return v ? "True" : "False";
-            else if constexpr (std::is_floating_point_v<V>) return FormatGeneral(v);
-            else return std::to_string(v);
+            if constexpr (std::is_same_v<V, std::string>)
+                return v;
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? "True" : "False";
+            else if constexpr (std::is_floating_point_v<V>)
+                return FormatGeneral(v);
+            else
+                return std::to_string(v);
         },
         value);
 }
 }  // namespace
 
-EventParameter::EventParameter(std::string key, const ExtraValue& value) : Key(std::move(key)), Value(ExtraText(value)) {}
+EventParameter::EventParameter(std::string key, const ExtraValue& value)
+    : Key(std::move(key)), Value(ExtraText(value)) {}
 
 DeviceData DeviceData::Current() {
     auto info = Engine::DeviceInfo::Instance();
@@ -79,10 +88,12 @@ EventBase::EventBase()
         UserProperties.Add("session_number", std::to_string(user.AmountSession));
         UserProperties.Add("advertising_id", user.AdvertisingIdentifier);
         UserProperties.Add("is_lat", advertisingId == "00000000-0000-0000-0000-000000000000" ? "1" : "0");
-        UserProperties.Add("timezone_offset", FormatGeneral(static_cast<double>(AnalyticsClock::TimezoneOffsetSeconds())));
+        UserProperties.Add("timezone_offset",
+                           FormatGeneral(static_cast<double>(AnalyticsClock::TimezoneOffsetSeconds())));
         UserProperties.Add("free_diskspace", FormatGeneral(DeviceUtils::GetFreeDiskspace()));
         UserProperties.Add("total_diskspace", FormatGeneral(DeviceUtils::GetTotalDiskspace()));
-        UserProperties.Add("push_notifications_status", DeviceUtils::HasUserAllowedPushNotifications() ? "1" : "0");
+        UserProperties.Add("push_notifications_status",
+                           DeviceUtils::HasUserAllowedPushNotifications() ? "1" : "0");
         auto& config = QezGameConfig::Instance();
         UserProperties.Add("ad_interval_config_id",
                            std::to_string(config.GetIntValueWithOverride(

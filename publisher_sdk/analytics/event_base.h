@@ -38,23 +38,28 @@ public:
     // event's value and is dropped with a warning.
     void AppendExtras(const ExtraParams& extras);
 
-    // The envelope as JSON, keys in the order above.
+    // The envelope as JSON, keys in the order above; Serialize() gives the same as compact text.
     Json::Value ToJson() const;
+    std::string Serialize() const;
 
     static constexpr auto Fields() {
         using R = EventBase;
         using Json::Field;
         return std::make_tuple(Field("event_id", &R::Id), Field("event_timestamp", &R::Time),
                                Json::Getter("event_type", &R::EventType), Field("user_id", &R::UserId),
-                               Field("first_event_timestamp", &R::FirstEventTimestamp), Field("device", &R::Device),
-                               Field("location", &R::Location), Field("app_info", &R::App),
-                               Field("platform", &R::Platform), Field("attribution", &R::Attribution),
-                               Field("event_data", &R::EventData), Field("user_properties", &R::UserProperties));
+                               Field("first_event_timestamp", &R::FirstEventTimestamp),
+                               Field("device", &R::Device), Field("location", &R::Location),
+                               Field("app_info", &R::App), Field("platform", &R::Platform),
+                               Field("attribution", &R::Attribution), Field("event_data", &R::EventData),
+                               Field("user_properties", &R::UserProperties));
     }
 };
 
 inline Json::Value EventBase::ToJson() const {
     return Json::ToJson(*this);
+}
+inline std::string EventBase::Serialize() const {
+    return Json::Serialize(*this);
 }
 
 }  // namespace Qez::Analytics

@@ -62,8 +62,8 @@ AdLoadEvent::AdLoadEvent(AdUnitType type, const StepbackAdLoad& load) {
     switch (type) {
         case AdUnitType::Banner:
             if (cached)
-                configFields(cached->BannerFirstSkip, cached->BannerFirstScanGeneral, cached->BannerFirstScanNetwork,
-                             cached->BannerStepbackAfterScan);
+                configFields(cached->BannerFirstSkip, cached->BannerFirstScanGeneral,
+                             cached->BannerFirstScanNetwork, cached->BannerStepbackAfterScan);
             AppendData(P("impression_count", facade ? facade->SessionBannerCount : 0));
             break;
         case AdUnitType::Interstitial:
@@ -160,18 +160,21 @@ GDPRGaveConsentEvent::GDPRGaveConsentEvent(std::int32_t consent) {
     AppendData(P("consent", consent));
 }
 
-GenericEventWithParams::GenericEventWithParams(std::string type, const ExtraParams& extras) : _type(std::move(type)) {
+GenericEventWithParams::GenericEventWithParams(std::string type, const ExtraParams& extras)
+    : _type(std::move(type)) {
     AppendExtras(extras);
 }
 
-ImpressionEvent::ImpressionEvent(AdUnitType type, const std::string& networkName, const std::string& placementId,
-                                 double revenue, std::optional<std::int64_t> engagementTimeMs)
+ImpressionEvent::ImpressionEvent(AdUnitType type, const std::string& networkName,
+                                 const std::string& placementId, double revenue,
+                                 std::optional<std::int64_t> engagementTimeMs)
     : _type(StringUtils::GetAdType(type) + "_impression") {
     AppendData(P("network", networkName));
     AppendData(P("placement_id", placementId));
     AppendData(P("revenue", revenue));
     AppendData(P("mediation_mode", kMediationMode));
-    if (type == AdUnitType::Banner && engagementTimeMs) AppendData(P("engagement_time_msec", *engagementTimeMs));
+    if (type == AdUnitType::Banner && engagementTimeMs)
+        AppendData(P("engagement_time_msec", *engagementTimeMs));
 }
 
 InAppPurchaseEvent::InAppPurchaseEvent(const std::string& product, const std::string& currency, double price,
@@ -218,8 +221,9 @@ MissedOpportunityEvent::MissedOpportunityEvent(AdUnitType type) {
     AppendData(P("type", StringUtils::GetAdType(type)));
 }
 
-RateUsChoiceEvent::RateUsChoiceEvent(std::int32_t session, std::int32_t level, bool choice, std::int32_t showLevel,
-                                     std::int32_t showSession, std::int32_t showType) {
+RateUsChoiceEvent::RateUsChoiceEvent(std::int32_t session, std::int32_t level, bool choice,
+                                     std::int32_t showLevel, std::int32_t showSession,
+                                     std::int32_t showType) {
     AppendData(P("showed_session", session));
     AppendData(P("showed_level", level));
     AppendData(P("choice", Bit(choice)));
@@ -230,7 +234,8 @@ RateUsChoiceEvent::RateUsChoiceEvent(std::int32_t session, std::int32_t level, b
 
 RateUsImpressionEvent::RateUsImpressionEvent() {
     AppendData(P("config_show_level", RemoteWithOverride(QezGameConfig::GlobalConfigKeys::RateUsShowLevel)));
-    AppendData(P("config_show_session", RemoteWithOverride(QezGameConfig::GlobalConfigKeys::RateUsShowSession)));
+    AppendData(
+        P("config_show_session", RemoteWithOverride(QezGameConfig::GlobalConfigKeys::RateUsShowSession)));
     AppendData(P("config_show_type", RemoteWithOverride(QezGameConfig::GlobalConfigKeys::RateUsType)));
 }
 

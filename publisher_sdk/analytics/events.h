@@ -95,7 +95,8 @@ public:
 
 class CrossPromoImpressionEvent : public EventBase {
 public:
-    CrossPromoImpressionEvent(const std::string& gameId, const std::string& gameName, const std::string& creative);
+    CrossPromoImpressionEvent(const std::string& gameId, const std::string& gameName,
+                              const std::string& creative);
     std::string EventType() const override { return "cross_promo_impression"; }
 };
 
@@ -157,8 +158,8 @@ private:
 class ImpressionEvent : public EventBase {
 public:
     // `engagementTimeMs` is given for banners.
-    ImpressionEvent(AdUnitType type, const std::string& networkName, const std::string& placementId, double revenue,
-                    std::optional<std::int64_t> engagementTimeMs);
+    ImpressionEvent(AdUnitType type, const std::string& networkName, const std::string& placementId,
+                    double revenue, std::optional<std::int64_t> engagementTimeMs);
     std::string EventType() const override { return _type; }
 
 private:

@@ -98,8 +98,8 @@ void QezAnalytics::Init() {
         storage.SetString(Constants::AppVersion, running);
     }
 
-    Log::Instance().Info(Engine::Format("Initializing Analytics. IsFirstSession: {0} Sessions: {1}", IsFirstSession,
-                                        UserData->AmountSession),
+    Log::Instance().Info(Engine::Format("Initializing Analytics. IsFirstSession: {0} Sessions: {1}",
+                                        IsFirstSession, UserData->AmountSession),
                          "Init");
     if (IsFirstSession) {
         Send(FirstOpenEvent(UserData->FirstTouchTimestamp));
@@ -143,7 +143,8 @@ void QezAnalytics::LevelEventImpl(const Level& level, LevelStatus status, const 
         ++UserData->PlayCount;
         SaveUserData();
         if (_lastLevelStartTime) {
-            duration = static_cast<float>(now - *_lastLevelStartTime - _lastBackgroundTimeLostLevelEvent) / 1000.0f;
+            duration =
+                static_cast<float>(now - *_lastLevelStartTime - _lastBackgroundTimeLostLevelEvent) / 1000.0f;
         } else {
             // No start in this process: measuring from time 0 would report the Unix time.
             duration = static_cast<float>(callerTime.value_or(0.0));
@@ -168,8 +169,8 @@ void QezAnalytics::LogLevelEvent(int, int level, LevelStatus status, std::option
                                  const ExtraParams& extras) {
     LevelEventImpl(level, status, extras, time);
 }
-void QezAnalytics::LogLevelEvent(int, const std::string& level, LevelStatus status, std::optional<double> time,
-                                 const ExtraParams& extras) {
+void QezAnalytics::LogLevelEvent(int, const std::string& level, LevelStatus status,
+                                 std::optional<double> time, const ExtraParams& extras) {
     LevelEventImpl(level, status, extras, time);
 }
 
@@ -204,8 +205,9 @@ void QezAnalytics::LogInAppPurchase(const std::string& productName, const std::s
     _mirror.LogInAppPurchase(productName, currency, price, validated);
 }
 
-void QezAnalytics::LogImpression(AdUnitType type, const std::string& networkName, const std::string& placementId,
-                                 double revenue, const std::string& rewardedPlace) {
+void QezAnalytics::LogImpression(AdUnitType type, const std::string& networkName,
+                                 const std::string& placementId, double revenue,
+                                 const std::string& rewardedPlace) {
     std::optional<std::int64_t> engagement;
     if (type == AdUnitType::Banner) engagement = CalculateEngagementTime(AnalyticsClock::NowMs());
     ImpressionEvent event(type, networkName, placementId, revenue, engagement);
@@ -236,8 +238,10 @@ void QezAnalytics::OnImpression(AdUnitType type) {
 
 void QezAnalytics::OnImpressionRequested(AdUnitType type) {
     if (!_didInit) return;
-    if (type == AdUnitType::Interstitial && !(_ads && _ads->IsInterstitialLoaded())) ++SessionMissedInterCount;
-    if (type == AdUnitType::Rewarded && !(_ads && _ads->IsRewardedLoaded(false))) ++SessionMissedRewardedCount;
+    if (type == AdUnitType::Interstitial && !(_ads && _ads->IsInterstitialLoaded()))
+        ++SessionMissedInterCount;
+    if (type == AdUnitType::Rewarded && !(_ads && _ads->IsRewardedLoaded(false)))
+        ++SessionMissedRewardedCount;
 }
 
 void QezAnalytics::OnAdLoad(AdUnitType type) {
@@ -313,8 +317,9 @@ void QezAnalytics::HandleApplicationOnBackground(bool pause) {
         _lastBackgroundTimeLostLevelEvent = _lastTimeSpentInBackground;
         _lastAppWentIntoBackgroundTime.reset();
         _lastEngagementSentTime = now;
-        Log::Instance().Debug(Engine::Format("Time spent in background: {0} seconds", _lastTimeSpentInBackground / 1000),
-                              "HandleApplicationOnBackground");
+        Log::Instance().Debug(
+            Engine::Format("Time spent in background: {0} seconds", _lastTimeSpentInBackground / 1000),
+            "HandleApplicationOnBackground");
     }
     AnalyticsServer->OnAppPause(pause);
 }

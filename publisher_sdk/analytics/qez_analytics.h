@@ -18,8 +18,8 @@
 
 namespace Qez::Core {
 
-using Analytics::Events::LevelStatus;
 using Ads::AdUnitType;
+using Analytics::Events::LevelStatus;
 
 // What the ads facade tells analytics about loaded ads (for the missed-opportunity counters).
 class AdAvailability {
@@ -51,7 +51,8 @@ public:
     bool DidInit() const { return _didInit; }
 
     void LogLevelEvent(int level, LevelStatus status, const Analytics::ExtraParams& extras = {});
-    void LogLevelEvent(const std::string& level, LevelStatus status, const Analytics::ExtraParams& extras = {});
+    void LogLevelEvent(const std::string& level, LevelStatus status,
+                       const Analytics::ExtraParams& extras = {});
     // Deprecated: please use LogLevelEvent(level, status, extraParams) instead. Progress is not used;
     // `time` only stands in for the duration when no level start was recorded in this process.
     void LogLevelEvent(int progress, int level, LevelStatus status, std::optional<double> time,
@@ -64,7 +65,8 @@ public:
     void LogMarketEvent(const std::string& type, const std::string& id, double cost);
     // Sends "market_click" and mirrors it a second time (kept as it is: nothing calls it).
     void LogMarketClick();
-    void LogInAppPurchase(const std::string& productName, const std::string& currency, double price, bool validated);
+    void LogInAppPurchase(const std::string& productName, const std::string& currency, double price,
+                          bool validated);
     void LogImpression(AdUnitType type, const std::string& networkName, const std::string& placementId,
                        double revenue, const std::string& rewardedPlace);
     void OnImpression(AdUnitType type);
@@ -75,8 +77,10 @@ public:
     void LogAdStatistics(const Data::Responses::Stepback::StepbackAdLoad& adLoad);
     void LogLineItemEvent(const Data::Responses::Stepback::StepbackFillEvent& fill, bool success);
     void LogAdExpiredEvent(const Analytics::Events::AdExpiredEvent& event);
-    void LogCrossPromoImpression(const std::string& gameId, const std::string& gameName, const std::string& creative);
-    void LogCrossPromoClick(const std::string& gameId, const std::string& gameName, const std::string& creative);
+    void LogCrossPromoImpression(const std::string& gameId, const std::string& gameName,
+                                 const std::string& creative);
+    void LogCrossPromoClick(const std::string& gameId, const std::string& gameName,
+                            const std::string& creative);
     void LogRateUsChoice(int session, int level, bool choice);
     void SetAdvertisingIdentifier(const std::string& id);
 
@@ -89,7 +93,9 @@ public:
     void OnApplicationPause(bool paused) override;
 
     // Set by the ads facade; without it no ad counts as loaded.
-    void SetAdAvailability(std::shared_ptr<const AdAvailability> availability) { _ads = std::move(availability); }
+    void SetAdAvailability(std::shared_ptr<const AdAvailability> availability) {
+        _ads = std::move(availability);
+    }
 
 protected:
     void OnSingletonCreate() override;

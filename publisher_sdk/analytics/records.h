@@ -35,20 +35,20 @@ struct UserData {
     static constexpr auto Fields() {
         using R = UserData;
         using Json::Field;
-        return std::make_tuple(Field("user_id", &R::UserId), Field("first_touch_timestamp", &R::FirstTouchTimestamp),
-                               Field("amount_session", &R::AmountSession), Field("PlayCount", &R::PlayCount),
-                               Field("SuccessfulLevels", &R::SuccessfulLevels),
-                               Field("advertising_id", &R::AdvertisingIdentifier),
-                               Field("amount_inter_impressions", &R::AmountInterstitialImpressions),
-                               Field("amount_rewarded_impressions", &R::AmountRewardedImpressions),
-                               Field("amount_banner_impressions", &R::AmountBannerImpressions),
-                               Field("geo", &R::Location));
+        return std::make_tuple(
+            Field("user_id", &R::UserId), Field("first_touch_timestamp", &R::FirstTouchTimestamp),
+            Field("amount_session", &R::AmountSession), Field("PlayCount", &R::PlayCount),
+            Field("SuccessfulLevels", &R::SuccessfulLevels),
+            Field("advertising_id", &R::AdvertisingIdentifier),
+            Field("amount_inter_impressions", &R::AmountInterstitialImpressions),
+            Field("amount_rewarded_impressions", &R::AmountRewardedImpressions),
+            Field("amount_banner_impressions", &R::AmountBannerImpressions), Field("geo", &R::Location));
     }
 };
 
 struct DeviceData {
-    std::string DeviceModel, OperatingSystem, OperatingSystemVersion, DeviceLanguage, DeviceId, IsWifi, Carrier,
-        Locale, IsTablet;
+    std::string DeviceModel, OperatingSystem, OperatingSystemVersion, DeviceLanguage, DeviceId, IsWifi,
+        Carrier, Locale, IsTablet;
 
     // Filled from the platform.
     static DeviceData Current();
@@ -56,7 +56,8 @@ struct DeviceData {
     static constexpr auto Fields() {
         using R = DeviceData;
         using Json::Field;
-        return std::make_tuple(Field("model", &R::DeviceModel), Field("operating_system", &R::OperatingSystem),
+        return std::make_tuple(Field("model", &R::DeviceModel),
+                               Field("operating_system", &R::OperatingSystem),
                                Field("operating_system_version", &R::OperatingSystemVersion),
                                Field("language", &R::DeviceLanguage), Field("device_id", &R::DeviceId),
                                Field("wifi_state", &R::IsWifi), Field("carrier", &R::Carrier),
@@ -73,8 +74,8 @@ struct AppInfo {
         using R = AppInfo;
         using Json::Field;
         return std::make_tuple(Field("id", &R::Id), Field("app_version", &R::AppVersion),
-                               Field("engine_version", &R::EngineVersion), Field("sdk_version", &R::SdkVersion),
-                               Field("game_id", &R::ZovGameId));
+                               Field("engine_version", &R::EngineVersion),
+                               Field("sdk_version", &R::SdkVersion), Field("game_id", &R::ZovGameId));
     }
 };
 
@@ -84,14 +85,16 @@ namespace Qez::Data::Attribution {
 
 // What the attribution SDK reported; every field null until then.
 struct UserAttribution {
-    std::optional<std::string> AdId, Network, AdGroup, Campaign, Creative, ClickLabel, TrackerName, TrackerToken;
+    std::optional<std::string> AdId, Network, AdGroup, Campaign, Creative, ClickLabel, TrackerName,
+        TrackerToken;
 
     static constexpr auto Fields() {
         using R = UserAttribution;
         using Json::Field;
-        return std::make_tuple(Field("ad_id", &R::AdId), Field("network", &R::Network), Field("ad_group", &R::AdGroup),
-                               Field("campaign", &R::Campaign), Field("creative", &R::Creative),
-                               Field("click_label", &R::ClickLabel), Field("tracker_name", &R::TrackerName),
+        return std::make_tuple(Field("ad_id", &R::AdId), Field("network", &R::Network),
+                               Field("ad_group", &R::AdGroup), Field("campaign", &R::Campaign),
+                               Field("creative", &R::Creative), Field("click_label", &R::ClickLabel),
+                               Field("tracker_name", &R::TrackerName),
                                Field("tracker_token", &R::TrackerToken));
     }
 };

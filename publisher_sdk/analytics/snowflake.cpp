@@ -21,8 +21,8 @@ std::int64_t Snowflake::Generate() {
         _sequence = 0;
     }
     _lastMs = ms;
-    return (ms << (kGeneratorBits + kSequenceBits)) | (static_cast<std::int64_t>(_generator) << kSequenceBits) |
-           _sequence;
+    return (ms << (kGeneratorBits + kSequenceBits)) |
+           (static_cast<std::int64_t>(_generator) << kSequenceBits) | _sequence;
 }
 
 }  // namespace Qez::Crypto

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -51,7 +52,9 @@ constexpr GetterSpec<R, V> Getter(const char* key, V (R::*getter)() const) {
 }
 
 template <class R>
-concept Record = requires { R::Fields(); };
+concept Record = requires {
+    R::Fields();
+};
 
 // A string-to-string map that keeps insertion order and holds each key once.
 class OrderedMap {
@@ -219,13 +222,116 @@ Value ToJson(const R& record) {
 
 template <Record R>
 void FromJson(const Value& json, R& record) {
-    if (!json.is_object()) throw RecordFormatError(std::string("expected an object, got ") + json.type_name());
+    if (!json.is_object())
+        throw RecordFormatError(std::string("expected an object, got ") + json.type_name());
     std::apply([&](const auto&... f) { (detail::ReadField(json, record, f), ...); }, R::Fields());
 }
 
+namespace detail {
+
+// Text straight from the table, without building a document first: the same text ToJson(...).dump()
+// gives, at a fraction of the cost (events are written often).
+inline void WriteString(std::string& out, std::string_view s) {
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+            out += Value(std::string(s)).dump();  // the document's escaping and its UTF-8 check
+            return;
+        }
+    }
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+template <class V>
+void WriteText(std::string& out, const V& v);
+
+template <Record R>
+void WriteRecordText(std::string& out, const R& record);
+
+template <class V>
+void WriteText(std::string& out, const V& v) {
+    if constexpr (IsOptional<V>::value) {
+        if (v)
+            WriteText(out, *v);
+        else
+            out += "null";
+    } else if constexpr (Record<V>) {
+        WriteRecordText(out, v);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        WriteString(out, v);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        out += v ? "true" : "false";
+    } else if constexpr (std::is_integral_v<V>) {
+        out += std::to_string(v);
+    } else if constexpr (std::is_same_v<V, OrderedMap>) {
+        out += '{';
+        bool first = true;
+        for (auto& [k, val] : v.Entries()) {
+            if (!first) out += ',';
+            first = false;
+            WriteString(out, k);
+            out += ':';
+            WriteText(out, val);
+        }
+        out += '}';
+    } else if constexpr (std::is_same_v<V, std::map<std::string, std::string>>) {
+        out += '{';
+        bool first = true;
+        for (auto& [k, val] : v) {
+            if (!first) out += ',';
+            first = false;
+            WriteString(out, k);
+            out += ':';
+            WriteString(out, val);
+        }
+        out += '}';
+    } else if constexpr (IsVector<V>::value) {
+        out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ',';
+            WriteText(out, v[i]);
+        }
+        out += ']';
+    } else {
+        out += Value(v).dump();
+    }
+}
+
+template <class R, class B, class V>
+void WriteFieldText(std::string& out, const R& record, const FieldSpec<B, V>& f) {
+    WriteString(out, f.key);
+    out += ':';
+    WriteText(out, record.*(f.member));
+}
+template <class R, class B, class V>
+void WriteFieldText(std::string& out, const R& record, const GetterSpec<B, V>& f) {
+    WriteString(out, f.key);
+    out += ':';
+    WriteText(out, (record.*(f.getter))());
+}
+
+template <Record R>
+void WriteRecordText(std::string& out, const R& record) {
+    out += '{';
+    bool first = true;
+    std::apply(
+        [&](const auto&... f) {
+            ((out += first ? "" : ",", first = false, WriteFieldText(out, record, f)), ...);
+        },
+        R::Fields());
+    out += '}';
+}
+
+}  // namespace detail
+
+// Compact JSON text, the same as ToJson(record).dump().
 template <Record R>
 std::string Serialize(const R& record) {
-    return ToJson(record).dump();
+    std::string out;
+    out.reserve(256);
+    detail::WriteRecordText(out, record);
+    return out;
 }
 
 // Parse errors and wrong types both throw (nlohmann's parse_error or RecordFormatError).

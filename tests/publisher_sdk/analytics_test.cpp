@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "analytics_world.h"
 #include "engine/platform/player_prefs.h"
 #include "publisher_sdk/analytics/events.h"
 #include "publisher_sdk/analytics/snowflake.h"
 #include "publisher_sdk/components/number_text.h"
-#include "analytics_world.h"
 
 using namespace Qez;
 using namespace Qez::Analytics::Events;
@@ -27,7 +27,7 @@ TEST(AnalyticsNumbers, GeneralFormatTable) {
         {12.5, true, "12.5"},
         {1.0 / 3.0, true, "0.3333333"},
         {1.0 / 3.0, false, "0.333333333333333"},
-        {0.1f, true, "0.1"},           // the float nearest 0.1, to 7 digits
+        {0.1f, true, "0.1"},  // the float nearest 0.1, to 7 digits
         {0.1f, false, "0.100000001490116"},
         {1234567, true, "1234567"},
         {12345678, true, "1.234568E+07"},
@@ -47,7 +47,8 @@ TEST(AnalyticsNumbers, GeneralFormatTable) {
         {-std::numeric_limits<double>::infinity(), false, "-Infinity"},
     };
     for (const Row& row : rows) {
-        std::string text = row.single ? FormatGeneral(static_cast<float>(row.value)) : FormatGeneral(row.value);
+        std::string text =
+            row.single ? FormatGeneral(static_cast<float>(row.value)) : FormatGeneral(row.value);
         EXPECT_EQ(text, row.text) << row.value << (row.single ? " as float" : " as double");
     }
     EXPECT_EQ(Analytics::EventParameter("k", std::int64_t{1} << 40).Value, "1099511627776");
@@ -84,7 +85,7 @@ TEST(AnalyticsEnvelope, GoldenEnvelope) {
     std::string userId = facade.UserData->UserId;
 
     GenericEvent event("golden");
-    Json::Value json = event.ToJson();
+    Json::Value json = Json::Value::parse(event.Serialize());
     ASSERT_EQ(json["event_id"].get<std::string>().size(), 36u);
     json["event_id"] = "ID";
     json["user_properties"]["session_id"] = "SID";
@@ -172,11 +173,13 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
     pf.ModelVersion = "v";
     pf.ConversionValue = 7;
     pf.RangeFormat = "r";
-    const Pairs predictionData = {{"ltv_range", "2"}, {"ltv_prediction", "1.5"}, {"model", ""}, {"model_version", "v"},
-                                  {"model_response_time", ""}, {"prediction_timestamp", ""}, {"conversion_value", "7"},
-                                  {"conversion_type", "0"}, {"conversion_value_binary_format", ""},
-                                  {"processed_timestamp", ""}, {"trigger_config", "0"}, {"range_format", "r"}};
-    ExtraParams extras = {{"a", 3}, {"b", 0.5f}, {"c", std::string("text")}, {"d", std::int64_t{9}}, {"e", true}};
+    const Pairs predictionData = {
+        {"ltv_range", "2"},          {"ltv_prediction", "1.5"},   {"model", ""},
+        {"model_version", "v"},      {"model_response_time", ""}, {"prediction_timestamp", ""},
+        {"conversion_value", "7"},   {"conversion_type", "0"},    {"conversion_value_binary_format", ""},
+        {"processed_timestamp", ""}, {"trigger_config", "0"},     {"range_format", "r"}};
+    ExtraParams extras = {
+        {"a", 3}, {"b", 0.5f}, {"c", std::string("say \"hi\"\n\u00e9")}, {"d", std::int64_t{9}}, {"e", true}};
 
     struct Row {
         std::shared_ptr<Analytics::EventBase> event;
@@ -187,23 +190,48 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
         {std::make_shared<AdExpiredEvent>(AdExpiredEvent::FromJson(
              R"({"line":"L","network":"N","stepback":4,"is_lat":true,"ad_type":"REWARDED_VIDEO"})")),
          "ad_expired",
-         {{"type", "rewarded"}, {"line_item_name", "L"}, {"network", "N"}, {"stepback", "4"}, {"is_lat", "1"}}},
+         {{"type", "rewarded"},
+          {"line_item_name", "L"},
+          {"network", "N"},
+          {"stepback", "4"},
+          {"is_lat", "1"}}},
         {std::make_shared<AdLoadEvent>(AdUnitType::Interstitial, load),
          "ad_load",
-         {{"type", "interstitial"}, {"load_time", "1500"}, {"stepback", "2"}, {"previous_fill_index", "1"},
-          {"fill_index", "3"}, {"is_lat", "1"}, {"network", "net"}, {"line_item_name", "li"},
-          {"current_floor", "0.5"}, {"previous_floor", "0.2"}, {"sampled", "1"}, {"impression_count", "2"},
+         {{"type", "interstitial"},
+          {"load_time", "1500"},
+          {"stepback", "2"},
+          {"previous_fill_index", "1"},
+          {"fill_index", "3"},
+          {"is_lat", "1"},
+          {"network", "net"},
+          {"line_item_name", "li"},
+          {"current_floor", "0.5"},
+          {"previous_floor", "0.2"},
+          {"sampled", "1"},
+          {"impression_count", "2"},
           {"missed_count", "1"}}},
         {std::make_shared<AdRequestEvent>(AdUnitType::Rewarded), "ad_request", {{"type", "rewarded"}}},
         {std::make_shared<AppUpdateEvent>("1.0", "1.1"), "app_update", {{"from", "1.0"}, {"to", "1.1"}}},
         {std::make_shared<ConversionValueConsumeEvent>(cv),
          "conversion_value_event",
-         {{"ltv_range", "3"}, {"ltv_prediction", "0.25"}, {"previous_ltv_range", "-1"},
-          {"previous_ltv_prediction", "-1"}, {"model", "m"}, {"model_version", ""}, {"model_response_time", ""},
-          {"prediction_timestamp", ""}, {"conversion_value", "12"}, {"previous_conversion_value", "-1"},
-          {"conversion_type", "1"}, {"conversion_value_binary_format", ""}, {"prediction_type", "0"},
-          {"processed_timestamp", "p"}, {"consume_result", "1"}, {"consume_timestamp", "99"},
-          {"trigger_config", "1"}, {"range_format", "r"}}},
+         {{"ltv_range", "3"},
+          {"ltv_prediction", "0.25"},
+          {"previous_ltv_range", "-1"},
+          {"previous_ltv_prediction", "-1"},
+          {"model", "m"},
+          {"model_version", ""},
+          {"model_response_time", ""},
+          {"prediction_timestamp", ""},
+          {"conversion_value", "12"},
+          {"previous_conversion_value", "-1"},
+          {"conversion_type", "1"},
+          {"conversion_value_binary_format", ""},
+          {"prediction_type", "0"},
+          {"processed_timestamp", "p"},
+          {"consume_result", "1"},
+          {"consume_timestamp", "99"},
+          {"trigger_config", "1"},
+          {"range_format", "r"}}},
         {std::make_shared<CrossPromoClickEvent>("g", "Game", "c"),
          "cross_promo_click",
          {{"game_id", "g"}, {"game_name", "Game"}, {"creative", "c"}}},
@@ -211,15 +239,20 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
          "cross_promo_impression",
          {{"game_id", "g"}, {"game_name", "Game"}, {"creative", "c"}}},
         {std::make_shared<D0RangeEvent>(pf), "d0_range_event", predictionData},
-        {std::make_shared<FirstOpenEvent>(1234567890123), "first_open", {{"first_open_time", "1234567890123"}}},
+        {std::make_shared<FirstOpenEvent>(1234567890123),
+         "first_open",
+         {{"first_open_time", "1234567890123"}}},
         {std::make_shared<GDPRGaveConsentEvent>(1), "gdpr_gave_consent", {{"consent", "1"}}},
         {std::make_shared<GenericEvent>("custom_name"), "custom_name", {}},
         {std::make_shared<GenericEventWithParams>("with_params", extras),
          "with_params",
-         {{"a", "3"}, {"b", "0.5"}, {"c", "text"}, {"d", "9"}, {"e", "True"}}},
+         {{"a", "3"}, {"b", "0.5"}, {"c", "say \"hi\"\n\u00e9"}, {"d", "9"}, {"e", "True"}}},
         {std::make_shared<ImpressionEvent>(AdUnitType::Banner, "net", "pl", 0.0125, 4200),
          "banner_impression",
-         {{"network", "net"}, {"placement_id", "pl"}, {"revenue", "0.0125"}, {"mediation_mode", "mediation"},
+         {{"network", "net"},
+          {"placement_id", "pl"},
+          {"revenue", "0.0125"},
+          {"mediation_mode", "mediation"},
           {"engagement_time_msec", "4200"}}},
         {std::make_shared<ImpressionEvent>(AdUnitType::Interstitial, "", "", 1, std::nullopt),
          "interstitial_impression",
@@ -230,9 +263,14 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
         {std::make_shared<InAppPurchaseEvent>("gems", "EUR", 4.99, true),
          "iap",
          {{"product", "gems"}, {"currency", "EUR"}, {"price", "4.99"}, {"valid", "1"}}},
-        {std::make_shared<LevelEvent>(12, LevelStatus::Success, 30.25f, 7, ExtraParams{{"mode", std::string("Chef")}}),
+        {std::make_shared<LevelEvent>(12, LevelStatus::Success, 30.25f, 7,
+                                      ExtraParams{{"mode", std::string("Chef")}}),
          "level_event",
-         {{"level", "12"}, {"progress", "7"}, {"duration", "30.25"}, {"status", "1"}, {"play_count", "7"},
+         {{"level", "12"},
+          {"progress", "7"},
+          {"duration", "30.25"},
+          {"status", "1"},
+          {"play_count", "7"},
           {"mode", "Chef"}}},
         {std::make_shared<LevelEvent>("boss", LevelStatus::Fail, 0.1f, 2, ExtraParams{}),
          "level_event",
@@ -240,14 +278,21 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
         {std::make_shared<MarketEvent>("coins", 5, 1.5),
          "market_purchase",
          {{"type", "coins"}, {"id", "5"}, {"cost", "1.5"}}},
-        {std::make_shared<MarketEvent>("coins", "sku", 2), "market_purchase", {{"type", "coins"}, {"id", "sku"}, {"cost", "2"}}},
-        {std::make_shared<MissedOpportunityEvent>(AdUnitType::Interstitial), "missed_opportunity",
+        {std::make_shared<MarketEvent>("coins", "sku", 2),
+         "market_purchase",
+         {{"type", "coins"}, {"id", "sku"}, {"cost", "2"}}},
+        {std::make_shared<MissedOpportunityEvent>(AdUnitType::Interstitial),
+         "missed_opportunity",
          {{"type", "interstitial"}}},
         {std::make_shared<PredictionEvent>(pf), "prediction_event", predictionData},
         {std::make_shared<RateUsChoiceEvent>(3, 10, false, 5, 2, 1),
          "rate_us_choice",
-         {{"showed_session", "3"}, {"showed_level", "10"}, {"choice", "0"}, {"config_show_level", "5"},
-          {"config_show_session", "2"}, {"config_show_type", "1"}}},
+         {{"showed_session", "3"},
+          {"showed_level", "10"},
+          {"choice", "0"},
+          {"config_show_level", "5"},
+          {"config_show_session", "2"},
+          {"config_show_type", "1"}}},
         {std::make_shared<RateUsImpressionEvent>(),
          "rate_us_impression",
          {{"config_show_level", "-1"}, {"config_show_session", "-1"}, {"config_show_type", "1"}}},
@@ -256,8 +301,15 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
          {{"session_id", "1125899906842624"}, {"session_number", "4"}}},
         {std::make_shared<StepbackFill>(fill, true),
          "line_item_request",
-         {{"ad_type", "rewarded"}, {"is_lat", "0"}, {"network", "net"}, {"line_item_name", "li"}, {"duration", "70"},
-          {"status", "1"}, {"fill_index", "2"}, {"previous_fill_index", "1"}, {"current_floor", "1"},
+         {{"ad_type", "rewarded"},
+          {"is_lat", "0"},
+          {"network", "net"},
+          {"line_item_name", "li"},
+          {"duration", "70"},
+          {"status", "1"},
+          {"fill_index", "2"},
+          {"previous_fill_index", "1"},
+          {"current_floor", "1"},
           {"previous_floor", "0"}}},
         {std::make_shared<UserEngagement>(61000.0, "bg"),
          "engagement",
@@ -268,6 +320,8 @@ TEST(AnalyticsCatalogue, EveryEventClassTypeAndOrderedData) {
         EXPECT_EQ(row.event->EventType(), row.type);
         EXPECT_EQ(DataOf(row.event->EventData), row.data);
         EXPECT_EQ(row.event->ToJson()["event_type"], row.type);
+        EXPECT_EQ(row.event->Serialize(), row.event->ToJson().dump())
+            << "the text writer and the document agree";
     }
 }
 
@@ -285,8 +339,12 @@ TEST(AnalyticsCatalogue, AdLoadCarriesTheCachedWaterfallFieldsOfItsType) {
     AdLoadEvent event(AdUnitType::Banner, load);
     Pairs data = DataOf(event.EventData);
     Pairs tail(data.end() - 6, data.end());
-    EXPECT_EQ(tail, (Pairs{{"sampled", "0"}, {"first_skip", "s"}, {"first_scan_general", "g"},
-                           {"first_scan_network", "n"}, {"stepback_after_scan", "8"}, {"impression_count", "6"}}));
+    EXPECT_EQ(tail, (Pairs{{"sampled", "0"},
+                           {"first_skip", "s"},
+                           {"first_scan_general", "g"},
+                           {"first_scan_network", "n"},
+                           {"stepback_after_scan", "8"},
+                           {"impression_count", "6"}}));
 }
 
 TEST(AnalyticsFacade, FirstRunThenASecondRunWithANewAppVersion) {
@@ -303,7 +361,8 @@ TEST(AnalyticsFacade, FirstRunThenASecondRunWithANewAppVersion) {
     EXPECT_EQ(sdk.sent->inits, 1);
     std::string userId = first.UserData->UserId;
     std::int64_t firstSession = first.GetSessionId();
-    EXPECT_TRUE(sdk.world.Log().Contains("[INFO]Qez/Init: Initializing Analytics. IsFirstSession: True Sessions: 1"));
+    EXPECT_TRUE(
+        sdk.world.Log().Contains("[INFO]Qez/Init: Initializing Analytics. IsFirstSession: True Sessions: 1"));
     EXPECT_TRUE(sdk.world.Log().Contains("[INFO]Qez/Init: User ID: " + userId));
 
     sdk.Restart();
@@ -335,8 +394,9 @@ TEST(AnalyticsFacade, TransportChoiceTable) {
         SCOPED_TRACE(row.protocol.value_or("absent"));
         AnalyticsWorld sdk;
         auto grpc = std::make_shared<SdkTest::RecordingServer::Log>();
-        Analytics::AnalyticsServers::Register(Analytics::AnalyticsServerKind::Grpc,
-                                              [grpc] { return std::make_unique<SdkTest::RecordingServer>(grpc); });
+        Analytics::AnalyticsServers::Register(Analytics::AnalyticsServerKind::Grpc, [grpc] {
+            return std::make_unique<SdkTest::RecordingServer>(grpc);
+        });
         nlohmann::json data = nlohmann::json::object();
         if (row.protocol) data["server_implementation_protocol"] = *row.protocol;
         sdk.server.Script("ab/v1", TestSupport::EncryptedReply(nlohmann::json{{"data", data}}.dump()));
@@ -350,8 +410,12 @@ TEST(AnalyticsFacade, TransportChoiceTable) {
         bool grpcChosen = row.protocol == "1";
         EXPECT_EQ(sdk.sent != nullptr, row.http);
         EXPECT_EQ(grpc->inits, grpcChosen ? 1 : 0);
-        if (row.http) EXPECT_EQ(sdk.Types().back(), "probe");
-        if (grpcChosen) EXPECT_EQ(grpc->Types().back(), "probe");
+        if (row.http) {
+            EXPECT_EQ(sdk.Types().back(), "probe");
+        }
+        if (grpcChosen) {
+            EXPECT_EQ(grpc->Types().back(), "probe");
+        }
         Analytics::AnalyticsServers::Register(Analytics::AnalyticsServerKind::Grpc, {});
     }
 }
@@ -406,7 +470,8 @@ TEST(AnalyticsFacade, LevelDurationsWithBackgroundSpellsAndCounters) {
     EXPECT_EQ(mirrored.parameters.at(3), (AnalyticsParameter{"duration", 0.0}));
 
     Engine::PlayerPrefs::Reload();
-    auto stored = Json::Deserialize<Analytics::UserData>(Engine::PlayerPrefs::GetString("Qez.AnalyticsUserData"));
+    auto stored =
+        Json::Deserialize<Analytics::UserData>(Engine::PlayerPrefs::GetString("Qez.AnalyticsUserData"));
     EXPECT_EQ(stored.PlayCount, 2);
 }
 
@@ -487,12 +552,14 @@ TEST(AnalyticsFacade, AnUnreadableUserRecordIsKeptAsideAndReplaced) {
     EXPECT_TRUE(sdk.world.Log().Contains("could not be read"));
     facade.LogLevelEvent(1, LevelStatus::Fail);
     EXPECT_EQ(facade.UserData->PlayCount, 1);
-    auto stored = Json::Deserialize<Analytics::UserData>(Engine::PlayerPrefs::GetString("Qez.AnalyticsUserData"));
+    auto stored =
+        Json::Deserialize<Analytics::UserData>(Engine::PlayerPrefs::GetString("Qez.AnalyticsUserData"));
     EXPECT_EQ(stored.UserId, facade.UserData->UserId);
 
     // A readable record with unknown and missing keys is taken as it is.
     sdk.Restart();
-    Engine::PlayerPrefs::SetString("Qez.AnalyticsUserData", R"({"user_id":"u-1","amount_session":4,"extra":true})");
+    Engine::PlayerPrefs::SetString("Qez.AnalyticsUserData",
+                                   R"({"user_id":"u-1","amount_session":4,"extra":true})");
     auto& next = sdk.Started();
     EXPECT_EQ(next.UserData->UserId, "u-1");
     EXPECT_EQ(next.UserData->AmountSession, 5);
@@ -596,7 +663,8 @@ TEST(AnalyticsMirror, NamesAndTypedParameters) {
     logged.clear();
     facade.LogMarketEvent("coins", 5, 1.5);
     facade.LogInAppPurchase("gems", "EUR", 4.99, false);
-    facade.LogGenericEventWithParams("upgrade", {{"n", 3}, {"f", 0.5f}, {"t", std::string("x")}, {"l", std::int64_t{7}}});
+    facade.LogGenericEventWithParams(
+        "upgrade", {{"n", 3}, {"f", 0.5f}, {"t", std::string("x")}, {"l", std::int64_t{7}}});
     facade.LogImpression(AdUnitType::Rewarded, "net", "pl", 0.25, "SkipLevel");
     facade.LogRateUsChoice(2, 9, true);
     facade.LogCrossPromoClick("g", "G", "c");
@@ -604,15 +672,14 @@ TEST(AnalyticsMirror, NamesAndTypedParameters) {
     ASSERT_EQ(logged.size(), 8u);
     EXPECT_EQ(logged[0].name, "market") << "the mirror's name differs from the server's market_purchase";
     EXPECT_EQ(sdk.sent->events[sdk.sent->events.size() - 7]->EventType(), "market_purchase");
-    EXPECT_EQ(logged[0].parameters, (std::vector<AnalyticsParameter>{
-                                        {"type", std::string("coins")}, {"id", std::int64_t{5}}, {"cost", 1.5}}));
+    EXPECT_EQ(logged[0].parameters,
+              (std::vector<AnalyticsParameter>{
+                  {"type", std::string("coins")}, {"id", std::int64_t{5}}, {"cost", 1.5}}));
     EXPECT_EQ(logged[1].parameters.back(), (AnalyticsParameter{"valid", std::int64_t{0}}));
     EXPECT_EQ(logged[2].name, "upgrade");
     EXPECT_EQ(logged[2].parameters,
-              (std::vector<AnalyticsParameter>{{"n", std::int64_t{3}},
-                                               {"f", 0.5},
-                                               {"t", std::string("x")},
-                                               {"l", std::int64_t{7}}}));
+              (std::vector<AnalyticsParameter>{
+                  {"n", std::int64_t{3}}, {"f", 0.5}, {"t", std::string("x")}, {"l", std::int64_t{7}}}));
     EXPECT_EQ(logged[3].name, "rewarded_impression");
     EXPECT_EQ(logged[3].parameters,
               (std::vector<AnalyticsParameter>{{"network", std::string("net")},

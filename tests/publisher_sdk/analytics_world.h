@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/platform/platform_analytics.h"
+#include "engine/platform/player_prefs.h"
 #include "publisher_sdk/analytics/analytics_clock.h"
 #include "publisher_sdk/analytics/analytics_server.h"
 #include "publisher_sdk/analytics/qez_analytics.h"
@@ -28,7 +29,9 @@ struct RecordingServer : Qez::Analytics::IAnalyticsServer {
     };
     explicit RecordingServer(std::shared_ptr<Log> log) : log(std::move(log)) {}
     void Init() override { ++log->inits; }
-    void Send(std::shared_ptr<const Qez::Analytics::EventBase> event) override { log->events.push_back(event); }
+    void Send(std::shared_ptr<const Qez::Analytics::EventBase> event) override {
+        log->events.push_back(event);
+    }
     void OnAppPause(bool paused) override { log->pauses.push_back(paused); }
     std::shared_ptr<Log> log;
 };
@@ -59,7 +62,9 @@ struct AnalyticsWorld : SdkWorld {
         });
         Qez::Internal::GameConfig::QezGameConfig::Instance().Init();
     }
-    ~AnalyticsWorld() { Qez::Analytics::AnalyticsServers::Register(Qez::Analytics::AnalyticsServerKind::Http, {}); }
+    ~AnalyticsWorld() {
+        Qez::Analytics::AnalyticsServers::Register(Qez::Analytics::AnalyticsServerKind::Http, {});
+    }
 
     Qez::Core::QezAnalytics& Facade() { return *Qez::Core::QezAnalytics::Instance(); }
     // The facade made and initialised, as the start-up chain does.
@@ -70,7 +75,8 @@ struct AnalyticsWorld : SdkWorld {
     // Ends this "process": the facade goes and the preferences are read again from their file.
     void Restart() {
         Engine::PlayerPrefs::Save();
-        if (auto* facade = Qez::Core::QezAnalytics::Current()) Engine::DestroyImmediate(facade->GetGameObject());
+        if (auto* facade = Qez::Core::QezAnalytics::Current())
+            Engine::DestroyImmediate(facade->GetGameObject());
         Engine::PlayerPrefs::Reload();
     }
     std::vector<std::string> Types() const { return sent ? sent->Types() : std::vector<std::string>{}; }

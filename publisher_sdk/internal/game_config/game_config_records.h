@@ -151,7 +151,8 @@ struct StepbackFillEvent {
         using R = StepbackFillEvent;
         using Json::Field;
         return std::make_tuple(Field("ad_type", &R::AdType), Field("stepback", &R::Stepback),
-                               Field("fill_index", &R::FillIndex), Field("previous_fill_index", &R::PreviousFillIndex),
+                               Field("fill_index", &R::FillIndex),
+                               Field("previous_fill_index", &R::PreviousFillIndex),
                                Field("is_lat", &R::IsLat), Field("network", &R::Network),
                                Field("line", &R::LineItemName), Field("current_floor", &R::CurrentFloor),
                                Field("previous_floor", &R::PreviousFloor), Field("duration", &R::Duration));
@@ -174,11 +175,12 @@ struct StepbackAdLoad {
     static constexpr auto Fields() {
         using R = StepbackAdLoad;
         using Json::Field;
-        return std::make_tuple(Field("ad_type", &R::AdType), Field("stepback", &R::Stepback),
-                               Field("fill_index", &R::FillIndex), Field("previous_fill_index", &R::PreviousFillIndex),
-                               Field("is_lat", &R::IsLat), Field("network", &R::Network),
-                               Field("line", &R::LineItemName), Field("current_floor", &R::CurrentFloor),
-                               Field("previous_floor", &R::PreviousFloor), Field("total_duration", &R::Duration));
+        return std::make_tuple(
+            Field("ad_type", &R::AdType), Field("stepback", &R::Stepback), Field("fill_index", &R::FillIndex),
+            Field("previous_fill_index", &R::PreviousFillIndex), Field("is_lat", &R::IsLat),
+            Field("network", &R::Network), Field("line", &R::LineItemName),
+            Field("current_floor", &R::CurrentFloor), Field("previous_floor", &R::PreviousFloor),
+            Field("total_duration", &R::Duration));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "publisher_sdk/analytics/analytics_server_http.h"
 #include "publisher_sdk/components/log.h"
 
 namespace Qez::Analytics {
@@ -29,6 +30,7 @@ void AnalyticsServers::Register(AnalyticsServerKind kind, Factory factory) {
 std::unique_ptr<IAnalyticsServer> AnalyticsServers::Make(AnalyticsServerKind kind) {
     if (kind != AnalyticsServerKind::None) {
         if (auto it = Factories().find(kind); it != Factories().end()) return it->second();
+        if (kind == AnalyticsServerKind::Http) return std::make_unique<AnalyticsServerHttpImpl>();
         Components::Log::Instance().Warn(
             "No analytics transport is built for this protocol; events are dropped", "Init");
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The transport events go to, chosen once per process by the remote value
 // "server_implementation_protocol": 0 the HTTP server, 1 the gRPC server, anything else the no-op
-// server, which drops every event. The transports register a factory for their kind.
+// server, which drops every event. The built-in transports serve unless a factory is registered for
+// their kind (tests register recording ones).
 #include <functional>
 #include <memory>
 
@@ -33,7 +34,7 @@ struct AnalyticsServers {
     using Factory = std::function<std::unique_ptr<IAnalyticsServer>()>;
     // Kept for the process (an engine reset does not drop it); an empty factory removes the kind.
     static void Register(AnalyticsServerKind kind, Factory factory);
-    // The kind's server; the no-op server for None and for kinds nobody registered.
+    // The registered factory's server, else the built-in one; the no-op server for None.
     static std::unique_ptr<IAnalyticsServer> Make(AnalyticsServerKind kind);
 };
 

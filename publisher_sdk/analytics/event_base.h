@@ -53,6 +53,11 @@ public:
                                Field("attribution", &R::Attribution), Field("event_data", &R::EventData),
                                Field("user_properties", &R::UserProperties));
     }
+
+protected:
+    // An envelope with nothing filled in, for events read back from storage.
+    struct Blank {};
+    explicit EventBase(Blank) {}
 };
 
 inline Json::Value EventBase::ToJson() const {

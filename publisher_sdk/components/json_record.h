@@ -170,13 +170,19 @@ void Read(const Value& in, V& v, const std::string& key) {
         if (!in.is_object()) Fail(key, "an object", in);
         V out;
         for (auto& [k, val] : in.items()) {
-            std::string text;
+            if constexpr (std::is_same_v<V, OrderedMap>) {
+                // An ordered map holds absent values, and writes them as null.
+                if (val.is_null()) {
+                    out.Add(k, std::nullopt);
+                    continue;
+                }
+            }
             if (!val.is_string()) Fail(key + "." + k, "a string", val);
-            text = val.template get<std::string>();
+            std::string text = val.template get<std::string>();
             if constexpr (std::is_same_v<V, OrderedMap>)
-                out.Add(k, text);
+                out.Add(k, std::move(text));
             else
-                out[k] = text;
+                out[k] = std::move(text);
         }
         v = std::move(out);
     } else if constexpr (IsVector<V>::value) {

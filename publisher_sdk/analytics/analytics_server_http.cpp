@@ -1,0 +1,201 @@
+#include "publisher_sdk/analytics/analytics_server_http.h"
+
+#include <algorithm>
+
+#include "engine/core/format.h"
+#include "engine/core/random.h"
+#include "engine/runtime/awaitables.h"
+#include "publisher_sdk/components/coroutine_runner.h"
+#include "publisher_sdk/components/log.h"
+#include "publisher_sdk/components/request_runner.h"
+#include "publisher_sdk/internal/storage/prefs_storage.h"
+#include "publisher_sdk/internal/utils/constants.h"
+#include "publisher_sdk/internal/utils/utils.h"
+
+namespace Qez::Analytics {
+
+using Components::CoroutineRunner;
+using Components::Log;
+using Components::RequestRunner;
+using Data::Error::SDKError;
+using Data::HTTP::RequestError;
+using Data::HTTP::RequestType;
+using Data::Responses::Analytics::PushBatchResponse;
+using Internal::Storage::PrefsStorage;
+using Internal::Utils::Constants;
+using Internal::Utils::InternetConnectionUtils;
+
+struct AnalyticsServerHttpImpl::State {
+    std::vector<EventPtr> failedEvents;
+    std::vector<EventPtr> sessionEvents;
+    std::unordered_set<std::string> sessionIds;
+    // Ids whose post has not answered yet: the retry routine leaves them alone.
+    std::unordered_set<std::string> inFlight;
+    // Set from a pause to the next resume: the stored buffer then holds events memory does not.
+    bool parked = false;
+
+    bool IsFailed(const std::string& id) const {
+        return std::any_of(failedEvents.begin(), failedEvents.end(),
+                           [&](const EventPtr& e) { return e->Id == id; });
+    }
+    void RemoveFailed(const std::string& id) {
+        std::erase_if(failedEvents, [&](const EventPtr& e) { return e->Id == id; });
+    }
+    void OnPushError(const RequestError& error, const EventPtr& item) {
+        Log::Instance().Debug(
+            Engine::Format("Failed sending analytics event with error: {0}. Will be retried at "
+                           "a later time",
+                           Data::Error::ToString(error.SDKError)),
+            "OnPushError");
+        if (error.SDKError == SDKError::RequestError) {
+            if (!IsFailed(item->Id)) failedEvents.push_back(item);
+        } else {
+            // A cipher, address or JSON failure fails the same way on every try.
+            RemoveFailed(item->Id);
+        }
+    }
+    void OnPushDataSuccess(const EventPtr& item) {
+        Log::Instance().Debug("Successfully sent analytics event", "OnPushDataSuccess");
+        if (IsFailed(item->Id)) {
+            Log::Instance().Debug("Removing previously failed event", "OnPushDataSuccess");
+            RemoveFailed(item->Id);
+        }
+    }
+};
+
+namespace {
+// `first`, then the entries of `second` whose ids `first` does not hold.
+std::vector<EventPtr> MergeById(std::vector<EventPtr> first, const std::vector<EventPtr>& second) {
+    std::unordered_set<std::string> ids;
+    ids.reserve(first.size() + second.size());
+    for (auto& e : first) ids.insert(e->Id);
+    for (auto& e : second)
+        if (ids.insert(e->Id).second) first.push_back(e);
+    return first;
+}
+}  // namespace
+
+AnalyticsServerHttpImpl::AnalyticsServerHttpImpl() : _state(std::make_shared<State>()) {}
+
+AnalyticsServerHttpImpl::~AnalyticsServerHttpImpl() {
+    if (auto* runner = CoroutineRunner::Current(); runner && _retry.IsValid()) runner->End(_retry);
+}
+
+const std::vector<EventPtr>& AnalyticsServerHttpImpl::FailedEvents() const {
+    return _state->failedEvents;
+}
+const std::vector<EventPtr>& AnalyticsServerHttpImpl::SessionEvents() const {
+    return _state->sessionEvents;
+}
+
+void AnalyticsServerHttpImpl::Init() {
+    LoadOfflineBuffer();
+    if (!_retry.IsValid()) _retry = CoroutineRunner::Instance()->Begin(RetryFailedEvents(_state));
+}
+
+void AnalyticsServerHttpImpl::Post(const std::shared_ptr<State>& state, EventPtr item) {
+    std::weak_ptr<State> weak = state;
+    state->inFlight.insert(item->Id);
+    RequestRunner::Post<PushBatchResponse>(
+        RequestType::Analytics, *item, false,
+        [weak, item](std::optional<PushBatchResponse>) {
+            if (auto s = weak.lock()) {
+                s->inFlight.erase(item->Id);
+                s->OnPushDataSuccess(item);
+            }
+        },
+        [weak, item](const RequestError& error) {
+            if (auto s = weak.lock()) {
+                s->inFlight.erase(item->Id);
+                s->OnPushError(error, item);
+            }
+        });
+}
+
+void AnalyticsServerHttpImpl::Send(std::shared_ptr<const EventBase> item) {
+    if (!item) return;
+    if (_state->sessionIds.count(item->Id)) {
+        Log::Instance().Warn("Skipping event " + item->Id + " as it was already processed", "Send");
+        return;
+    }
+    if (InternetConnectionUtils::IsConnected()) {
+        _state->sessionIds.insert(item->Id);
+        _state->sessionEvents.push_back(item);
+        Post(_state, std::move(item));
+        return;
+    }
+    Log::Instance().Warn("Not sending Analytics data until the connection is back", "Send");
+    OnPushError(RequestError{}, item);
+}
+
+void AnalyticsServerHttpImpl::OnPushError(const RequestError& error, const EventPtr& item) {
+    _state->OnPushError(error, item);
+}
+
+void AnalyticsServerHttpImpl::OnPushDataSuccess(const std::optional<PushBatchResponse>&,
+                                                const EventPtr& item) {
+    _state->OnPushDataSuccess(item);
+}
+
+void AnalyticsServerHttpImpl::OnAppPause(bool pause) {
+    auto& state = *_state;
+    if (!pause) {
+        LoadOfflineBuffer();
+        return;
+    }
+    auto& storage = PrefsStorage::Instance();
+    std::vector<EventPtr> toStore = state.failedEvents;
+    if (state.parked && storage.HasKey(Constants::EventData)) {
+        // A second pause with no resume between: what the first one stored is not in memory.
+        try {
+            toStore = MergeById(StoredEvents::Read(storage.GetString(Constants::EventData)), toStore);
+        } catch (const std::exception& e) {
+            Log::Instance().Exception(e, "OnAppPause");
+        }
+    }
+    Log::Instance().Info(Engine::Format("Saving {0} events into offline buffer", toStore.size()),
+                         "OnAppPause");
+    storage.SetString(Constants::EventData, StoredEvents::Write(toStore));
+    state.failedEvents.clear();
+    state.parked = true;
+}
+
+void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
+    auto& storage = PrefsStorage::Instance();
+    auto& state = *_state;
+    if (!storage.HasKey(Constants::EventData)) {
+        state.parked = false;
+        return;
+    }
+    std::vector<EventPtr> loaded;
+    try {
+        loaded = StoredEvents::Read(storage.GetString(Constants::EventData));
+    } catch (const std::exception&) {
+        return;  // an unreadable buffer leaves memory as it is
+    }
+    std::size_t count = loaded.size();
+    // Events that failed since the pause stay beside the stored ones.
+    state.failedEvents = MergeById(std::move(loaded), state.failedEvents);
+    state.parked = false;
+    Log::Instance().Info(Engine::Format("Loaded {0} failed events from previous session", count),
+                         "LoadOfflineBuffer");
+}
+
+Engine::Routine AnalyticsServerHttpImpl::RetryFailedEvents(std::shared_ptr<State> state) {
+    for (;;) {
+        co_await Engine::WaitUntil(
+            [&] { return InternetConnectionUtils::IsConnected() && !state->failedEvents.empty(); });
+        Log::Instance().Info(Engine::Format("Retrying {0} failed events", state->failedEvents.size()),
+                             "RetryFailedEvents");
+        std::vector<EventPtr> copy = state->failedEvents;
+        for (const EventPtr& event : copy) {
+            // Sent or dropped since the copy, or still waiting for its answer.
+            if (!state->IsFailed(event->Id) || state->inFlight.count(event->Id)) continue;
+            Post(state, event);
+            co_await Engine::Delay(static_cast<double>(Engine::Random::Range(1, 3)));
+        }
+        co_await Engine::Delay(kRetryPassWaitSeconds);
+    }
+}
+
+}  // namespace Qez::Analytics

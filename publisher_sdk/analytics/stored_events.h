@@ -1,0 +1,30 @@
+#pragma once
+// The HTTP transport's offline buffer as text: a JSON array of envelopes. An envelope's "event_type"
+// is its type tag: reading gives back each event with its stored id, time, type, blocks and maps.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "publisher_sdk/analytics/event_base.h"
+
+namespace Qez::Analytics {
+
+using EventPtr = std::shared_ptr<const EventBase>;
+
+// An event read back from storage: the envelope as it was sent, under its stored type name.
+class RestoredEvent : public EventBase {
+public:
+    explicit RestoredEvent(std::string type) : EventBase(Blank{}), _type(std::move(type)) {}
+    std::string EventType() const override { return _type; }
+
+private:
+    std::string _type;
+};
+
+struct StoredEvents {
+    static std::string Write(const std::vector<EventPtr>& events);
+    // Throws (a parse error or Json::RecordFormatError) when the text is not such an array.
+    static std::vector<EventPtr> Read(const std::string& text);
+};
+
+}  // namespace Qez::Analytics

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "publisher_sdk/analytics/analytics_server_grpc.h"
 #include "publisher_sdk/analytics/analytics_server_http.h"
 #include "publisher_sdk/components/log.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<IAnalyticsServer> AnalyticsServers::Make(AnalyticsServerKind kin
     if (kind != AnalyticsServerKind::None) {
         if (auto it = Factories().find(kind); it != Factories().end()) return it->second();
         if (kind == AnalyticsServerKind::Http) return std::make_unique<AnalyticsServerHttpImpl>();
+        if (kind == AnalyticsServerKind::Grpc) return std::make_unique<AnalyticsServergRPCImpl>();
         Components::Log::Instance().Warn(
             "No analytics transport is built for this protocol; events are dropped", "Init");
     }

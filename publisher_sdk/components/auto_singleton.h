@@ -90,12 +90,16 @@ public:
         OnSingletonCreate();
     }
     void OnApplicationQuit() final {
-        if (_instance.Get() == this) _instance.Reset();
+        if (_instance.Get() != this) return;
+        OnSingletonQuit();
+        _instance.Reset();
     }
 
 protected:
     // The creation work of a subclass; runs only for the registered instance.
     virtual void OnSingletonCreate() {}
+    // The quit work of a subclass; runs only for the registered instance, before it unregisters.
+    virtual void OnSingletonQuit() {}
     // Moves this object to the persistent scene (it must be a root object).
     void KeepAcrossLoads() { Engine::SceneManager::KeepAcrossLoads(GetGameObject()); }
 

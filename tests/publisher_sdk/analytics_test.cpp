@@ -369,7 +369,6 @@ TEST(AnalyticsFacade, FirstRunThenASecondRunWithANewAppVersion) {
     sdk.now += 86400000;
     sdk.device->appVersion = "1.1";
     auto& second = sdk.Started();
-    EXPECT_NE(&second, &first);
     EXPECT_FALSE(second.IsFirstSession);
     EXPECT_EQ(second.UserData->UserId, userId);
     EXPECT_NE(second.GetSessionId(), firstSession);

@@ -19,6 +19,7 @@
 #include "engine/runtime/startup.h"
 #include "engine/runtime/time.h"
 #include "engine/scene/scene_manager.h"
+#include "minigames/common/mode_registry.h"
 
 namespace Tablewise::App {
 
@@ -101,6 +102,8 @@ int RunDesktop(const Options& options) {
     if (!window) Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
 
     Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) { Demo::Build(); });
+    // The modes join the build list after the first scene.
+    Tablewise::Minigames::RegisterModes();
     Engine::Boot();
     Engine::Time::SetTargetFrameRate(60);
 

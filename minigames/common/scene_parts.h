@@ -1,0 +1,32 @@
+#pragma once
+// Small builders for scenes made in code: a lit mesh part, a sprite part, a plain node. Parts share
+// one lit material whose colour is white, so each takes its colour from its mesh's vertex colours.
+#include <memory>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+
+namespace Engine {
+class Material;
+class Mesh;
+class MeshRenderer;
+class Sprite;
+class SpriteRenderer;
+}  // namespace Engine
+
+namespace Tablewise::Minigames {
+
+// The lit, vertex-coloured material every mesh part uses.
+const std::shared_ptr<Engine::Material>& LitMaterial();
+// The transparent sprite material, for sprites that stand in a 3D scene.
+const std::shared_ptr<Engine::Material>& SpriteMaterial();
+
+Engine::GameObject* Node(const std::string& name, Engine::Transform* parent, Engine::Vector3 localPosition = {0, 0, 0});
+Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* parent, std::shared_ptr<Engine::Mesh> mesh,
+                               Engine::Vector3 localPosition = {0, 0, 0}, Engine::Vector3 localEuler = {0, 0, 0});
+Engine::SpriteRenderer* SpritePart(const std::string& name, Engine::Transform* parent,
+                                   std::shared_ptr<Engine::Sprite> sprite, Engine::Vector3 localPosition = {0, 0, 0},
+                                   int sortingOrder = 0);
+
+}  // namespace Tablewise::Minigames

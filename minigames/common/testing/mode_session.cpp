@@ -1,0 +1,57 @@
+#include "minigames/common/testing/mode_session.h"
+
+#include "core/scenes/scenes.h"
+#include "engine/core/log.h"
+#include "engine/runtime/startup.h"
+#include "engine/scene/scene_manager.h"
+#include "minigames/common/mode_registry.h"
+#include "ui/input/input_manager.h"
+
+namespace Tablewise::Minigames::Testing {
+
+ModeSession::ModeSession(Tablewise::GameModes mode, std::function<void()> runFrame)
+    : _gameMode(mode), _runFrame(std::move(runFrame)) {
+    RegisterModes();
+    Engine::Startup::Run(Engine::StartupPhase::AfterFirstScene);
+    Vorlane::UI::InputManager::AfterSceneLoad();
+    if (auto config = FindModeConfig(mode)) _scene = config->Scene();
+}
+
+Engine::Scene ModeSession::Scene() const {
+    return Engine::SceneManager::GetSceneByName(_scene.SceneName());
+}
+
+bool ModeSession::RunUntilDone(const Engine::Task<>& task, int maxFrames) {
+    for (int i = 0; i < maxFrames && !task.IsCompleted(); ++i) _runFrame();
+    return task.IsCompleted();
+}
+
+Tablewise::BaseGameMode* ModeSession::Load(int optionIndex) {
+    auto load = Vorlane::SceneManagement::Scenes::Load<Tablewise::BaseGameMode>(_scene);
+    for (int i = 0; i < 600 && !load.IsCompleted(); ++i) _runFrame();
+    if (!load.IsCompletedSuccessfully()) {
+        Engine::Log::Error("[ModeSession] The scene of " + ToString(_gameMode) + " did not load.");
+        load.Forget();
+        return nullptr;
+    }
+    _mode = load.GetResult();
+    Tablewise::BaseGameMode* mode = _mode.Get();
+    if (!mode) return nullptr;
+    mode->Load(optionIndex);
+    mode->OnLoaded();
+    _completedToken = mode->Completed += [this] { ++_completed; };
+    _defeatToken = mode->Defeat += [this] { ++_defeat; };
+    return mode;
+}
+
+void ModeSession::Unload() {
+    if (Tablewise::BaseGameMode* mode = _mode.Get()) {
+        mode->Completed -= _completedToken;
+        mode->Defeat -= _defeatToken;
+        RunUntilDone(mode->UnloadAsync());
+    }
+    _mode = {};
+    RunUntilDone(Vorlane::SceneManagement::Scenes::Unload(_scene));
+}
+
+}  // namespace Tablewise::Minigames::Testing

@@ -55,7 +55,8 @@ FigureMotion* BuildFigure(Engine::GameObject* root, const FigureLook& look) {
     auto limb = [&](const char* name, Engine::Transform* parent, Vector3 hip, float length, float radius,
                     Engine::Color color) {
         Engine::GameObject* joint = Node(name, parent, hip);
-        MeshPart("Part", joint->GetTransform(), Shapes::Capsule(radius, length, 12, 4, color), {0, -length * 0.5f, 0});
+        MeshPart("Part", joint->GetTransform(), Shapes::Capsule(radius, length, 12, 4, color),
+                 {0, -length * 0.5f, 0});
         return joint->GetTransform();
     };
     Engine::Transform* legL = limb("LegLeft", p, {-0.08f, 0.74f, 0}, 0.74f, 0.065f, look.trousers);

@@ -42,8 +42,9 @@ Engine::GameObject* Node(const std::string& name, Engine::Transform* parent, Eng
     return go;
 }
 
-Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* parent, std::shared_ptr<Engine::Mesh> mesh,
-                               Engine::Vector3 localPosition, Engine::Vector3 localEuler) {
+Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* parent,
+                               std::shared_ptr<Engine::Mesh> mesh, Engine::Vector3 localPosition,
+                               Engine::Vector3 localEuler) {
     Engine::GameObject* go = Node(name, parent, localPosition);
     go->GetTransform()->SetLocalEulerAngles(localEuler);
     go->AddComponent<Engine::MeshFilter>()->SetSharedMesh(std::move(mesh));

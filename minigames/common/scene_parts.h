@@ -22,11 +22,13 @@ const std::shared_ptr<Engine::Material>& LitMaterial();
 // The transparent sprite material, for sprites that stand in a 3D scene.
 const std::shared_ptr<Engine::Material>& SpriteMaterial();
 
-Engine::GameObject* Node(const std::string& name, Engine::Transform* parent, Engine::Vector3 localPosition = {0, 0, 0});
-Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* parent, std::shared_ptr<Engine::Mesh> mesh,
-                               Engine::Vector3 localPosition = {0, 0, 0}, Engine::Vector3 localEuler = {0, 0, 0});
+Engine::GameObject* Node(const std::string& name, Engine::Transform* parent,
+                         Engine::Vector3 localPosition = {0, 0, 0});
+Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* parent,
+                               std::shared_ptr<Engine::Mesh> mesh, Engine::Vector3 localPosition = {0, 0, 0},
+                               Engine::Vector3 localEuler = {0, 0, 0});
 Engine::SpriteRenderer* SpritePart(const std::string& name, Engine::Transform* parent,
-                                   std::shared_ptr<Engine::Sprite> sprite, Engine::Vector3 localPosition = {0, 0, 0},
-                                   int sortingOrder = 0);
+                                   std::shared_ptr<Engine::Sprite> sprite,
+                                   Engine::Vector3 localPosition = {0, 0, 0}, int sortingOrder = 0);
 
 }  // namespace Tablewise::Minigames

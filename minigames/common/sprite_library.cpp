@@ -15,7 +15,8 @@ using Engine::Color;
 using Engine::Vector2;
 
 SpriteCanvas::SpriteCanvas(int width, int height, Color background)
-    : _width(std::max(width, 1)), _height(std::max(height, 1)),
+    : _width(std::max(width, 1)),
+      _height(std::max(height, 1)),
       _pixels(static_cast<std::size_t>(_width * _height), background) {}
 
 void SpriteCanvas::Blend(int x, int y, Color color, float coverage) {
@@ -64,7 +65,8 @@ SpriteCanvas& SpriteCanvas::Line(Vector2 from, Vector2 to, float thickness, Colo
     Shade(
         [&](Vector2 p) {
             Vector2 d = to - from;
-            float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - from, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
+            float t =
+                glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - from, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
             return glm::length(p - (from + d * t)) - thickness * 0.5f;
         },
         color);
@@ -82,7 +84,8 @@ SpriteCanvas& SpriteCanvas::Polygon(const std::vector<Vector2>& points, Color co
                 if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
                     inside = !inside;
                 Vector2 d = b - a;
-                float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
+                float t =
+                    glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
                 nearest = std::min(nearest, glm::length(p - (a + d * t)));
             }
             return inside ? -nearest : nearest;
@@ -91,12 +94,14 @@ SpriteCanvas& SpriteCanvas::Polygon(const std::vector<Vector2>& points, Color co
     return *this;
 }
 
-SpriteCanvas& SpriteCanvas::Pie(Vector2 centre, float radius, float startDegrees, float sweepDegrees, Color color) {
+SpriteCanvas& SpriteCanvas::Pie(Vector2 centre, float radius, float startDegrees, float sweepDegrees,
+                                Color color) {
     constexpr float Pi = 3.14159265f;
     std::vector<Vector2> points{centre};
     int steps = std::max(2, static_cast<int>(std::abs(sweepDegrees) / 6.0f));
     for (int i = 0; i <= steps; ++i) {
-        float a = (startDegrees + sweepDegrees * static_cast<float>(i) / static_cast<float>(steps)) * Pi / 180.0f;
+        float a =
+            (startDegrees + sweepDegrees * static_cast<float>(i) / static_cast<float>(steps)) * Pi / 180.0f;
         points.push_back(centre + Vector2(std::cos(a), std::sin(a)) * radius);
     }
     return Polygon(points, color);
@@ -109,10 +114,11 @@ std::shared_ptr<Engine::Texture2D> SpriteCanvas::ToTexture() const {
     return texture;
 }
 
-std::shared_ptr<Engine::Sprite> SpriteCanvas::ToSprite(float pixelsPerUnit, Vector2 pivot, Engine::Vector4 border) const {
+std::shared_ptr<Engine::Sprite> SpriteCanvas::ToSprite(float pixelsPerUnit, Vector2 pivot,
+                                                       Engine::Vector4 border) const {
     return Engine::Sprite::Create(ToTexture(),
-                                  Engine::Rect(0, 0, static_cast<float>(_width), static_cast<float>(_height)), pivot,
-                                  pixelsPerUnit, border);
+                                  Engine::Rect(0, 0, static_cast<float>(_width), static_cast<float>(_height)),
+                                  pivot, pixelsPerUnit, border);
 }
 
 namespace {

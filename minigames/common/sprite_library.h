@@ -38,7 +38,8 @@ public:
 
     std::shared_ptr<Engine::Texture2D> ToTexture() const;
     // At `pixelsPerUnit`; a border (left, bottom, right, top, pixels) makes it sliceable.
-    std::shared_ptr<Engine::Sprite> ToSprite(float pixelsPerUnit = 100.0f, Engine::Vector2 pivot = {0.5f, 0.5f},
+    std::shared_ptr<Engine::Sprite> ToSprite(float pixelsPerUnit = 100.0f,
+                                             Engine::Vector2 pivot = {0.5f, 0.5f},
                                              Engine::Vector4 border = {0, 0, 0, 0}) const;
 
 private:

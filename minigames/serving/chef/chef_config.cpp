@@ -90,9 +90,12 @@ namespace Chef {
 
 const char* ToString(ProductType type) {
     switch (type) {
-        case ProductType::Pancake: return "Pancake";
-        case ProductType::Coffee: return "Coffee";
-        case ProductType::PancakeWithJam: return "PancakeWithJam";
+        case ProductType::Pancake:
+            return "Pancake";
+        case ProductType::Coffee:
+            return "Coffee";
+        case ProductType::PancakeWithJam:
+            return "PancakeWithJam";
     }
     return "unknown product";
 }
@@ -104,15 +107,15 @@ std::vector<CustomerChain> CheckChains(const std::vector<CustomerChain>& chains,
         CustomerChain chain;
         for (const CustomerData& data : chains[n].Chains) {
             if (!KnownCustomer(data.CustomerType)) {
-                AuthoringError(Engine::Format("chain {0} has a customer of unknown kind {1}; it is left out", n,
-                                              static_cast<int>(data.CustomerType)));
+                AuthoringError(Engine::Format("chain {0} has a customer of unknown kind {1}; it is left out",
+                                              n, static_cast<int>(data.CustomerType)));
                 continue;
             }
             CustomerData customer{data.CustomerType, {}};
             for (ProductType type : data.ProductTypes) {
                 if (!KnownProduct(type)) {
-                    AuthoringError(Engine::Format("chain {0} orders an unknown product {1}; it is left out", n,
-                                                  static_cast<int>(type)));
+                    AuthoringError(Engine::Format("chain {0} orders an unknown product {1}; it is left out",
+                                                  n, static_cast<int>(type)));
                     continue;
                 }
                 if (std::find(customer.ProductTypes.begin(), customer.ProductTypes.end(), type) !=
@@ -124,13 +127,15 @@ std::vector<CustomerChain> CheckChains(const std::vector<CustomerChain>& chains,
                 customer.ProductTypes.push_back(type);
             }
             if (customer.ProductTypes.empty())
-                AuthoringError(Engine::Format("a customer of chain {0} orders nothing and can never be served", n));
+                AuthoringError(
+                    Engine::Format("a customer of chain {0} orders nothing and can never be served", n));
             chain.Chains.push_back(std::move(customer));
         }
         if (chain.Chains.size() > 1 && static_cast<int>(chain.Chains.size()) > largest) {
-            AuthoringError(Engine::Format("chain {0} has {1} customers but only {2} slots stand beside the centre; "
-                                          "the rest are left out",
-                                          n, chain.Chains.size(), largest));
+            AuthoringError(
+                Engine::Format("chain {0} has {1} customers but only {2} slots stand beside the centre; "
+                               "the rest are left out",
+                               n, chain.Chains.size(), largest));
             chain.Chains.resize(static_cast<std::size_t>(largest));
         }
         checked.push_back(std::move(chain));

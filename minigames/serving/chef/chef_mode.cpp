@@ -57,7 +57,7 @@ constexpr Color Ink{0.25f, 0.2f, 0.2f, 1};
 constexpr Color Background{0.99f, 0.89f, 0.76f, 1};
 
 // World sizes of the sprites, in metres.
-constexpr float IconSize = 0.11f;
+constexpr float IconSize = 0.13f;
 constexpr float BarHeight = 0.36f;
 constexpr float BarWidth = 0.035f;
 constexpr float ClockSize = 0.09f;
@@ -71,7 +71,9 @@ void PaintSprites() {
         });
     };
     icon("Chef/Icons/Pancake", [](SpriteCanvas& c) {
-        c.Circle({64, 60}, 54, {0.75f, 0.45f, 0.15f, 1}).Circle({64, 66}, 50, Golden).Circle({54, 76}, 14, {1, 0.85f, 0.5f, 1});
+        c.Circle({64, 60}, 54, {0.75f, 0.45f, 0.15f, 1})
+            .Circle({64, 66}, 50, Golden)
+            .Circle({54, 76}, 14, {1, 0.85f, 0.5f, 1});
     });
     icon("Chef/Icons/PancakeWithJam", [](SpriteCanvas& c) {
         c.Circle({64, 60}, 54, {0.75f, 0.45f, 0.15f, 1}).Circle({64, 66}, 50, Golden);
@@ -81,14 +83,18 @@ void PaintSprites() {
         c.RoundedRect({14, 14}, {114, 30}, 8, {0.85f, 0.85f, 0.85f, 1});
         c.Ring({96, 70}, 18, 9, CupWhite);
         c.RoundedRect({26, 26}, {94, 104}, 14, CupWhite).RoundedRect({32, 84}, {88, 98}, 6, CoffeeBrown);
-        c.Line({50, 108}, {46, 124}, 5, {0.7f, 0.7f, 0.7f, 0.8f}).Line({70, 108}, {74, 124}, 5, {0.7f, 0.7f, 0.7f, 0.8f});
+        c.Line({50, 108}, {46, 124}, 5, {0.7f, 0.7f, 0.7f, 0.8f})
+            .Line({70, 108}, {74, 124}, 5, {0.7f, 0.7f, 0.7f, 0.8f});
     });
     icon("Chef/Icons/Done", [](SpriteCanvas& c) {
-        c.Circle({64, 64}, 56, Green).Line({36, 66}, {56, 44}, 14, {1, 1, 1, 1}).Line({56, 44}, {94, 86}, 14, {1, 1, 1, 1});
+        c.Circle({64, 64}, 56, Green)
+            .Line({36, 66}, {56, 44}, 14, {1, 1, 1, 1})
+            .Line({56, 44}, {94, 86}, 14, {1, 1, 1, 1});
     });
     SpriteLibrary::Register("Chef/Bubble/Panel", [] {
         SpriteCanvas c(64, 64);
-        c.RoundedRect({1, 1}, {63, 63}, 20, {0.55f, 0.45f, 0.4f, 1}).RoundedRect({4, 4}, {60, 60}, 17, {1, 1, 1, 1});
+        c.RoundedRect({1, 1}, {63, 63}, 20, {0.55f, 0.45f, 0.4f, 1})
+            .RoundedRect({4, 4}, {60, 60}, 17, {1, 1, 1, 1});
         return c.ToSprite(400, {0.5f, 0.5f}, {24, 24, 24, 24});
     });
     auto bar = [](const char* path, Color color) {
@@ -204,8 +210,9 @@ Engine::GameObject* BuildCoffee(Engine::Transform* parent) {
     Engine::Transform* t = go->GetTransform();
     MeshPart("Saucer", t, Shapes::Cylinder(0.075f, 0.012f, 24, {0.85f, 0.85f, 0.88f, 1}), {0, 0.006f, 0});
     MeshPart("Cup", t,
-             Shapes::Lathe({{0, 0.012f}, {0.042f, 0.012f}, {0.052f, 0.1f}, {0.046f, 0.1f}, {0.037f, 0.02f}, {0, 0.02f}},
-                           24, CupWhite));
+             Shapes::Lathe(
+                 {{0, 0.012f}, {0.042f, 0.012f}, {0.052f, 0.1f}, {0.046f, 0.1f}, {0.037f, 0.02f}, {0, 0.02f}},
+                 24, CupWhite));
     MeshPart("Handle", t, Shapes::Torus(0.022f, 0.007f, 16, 8, CupWhite), {0.058f, 0.06f, 0}, {90, 0, 0});
     // The surface rises from the bottom of the cup to its authored place as the coffee is brewed.
     auto* liquid = MeshPart("Liquid", t, Shapes::Cylinder(0.045f, 0.006f, 24, CoffeeBrown), {0, 0.092f, 0});
@@ -222,7 +229,8 @@ Engine::GameObject* BuildCoffee(Engine::Transform* parent) {
 Engine::GameObject* BuildBubbleIcon(Engine::Transform* parent) {
     Engine::GameObject* go = Node("BubbleIcon", parent);
     auto* icon = SpritePart("Icon", go->GetTransform(), Sprite("Chef/Icons/Pancake"), {0, 0, 0}, 13);
-    auto* done = SpritePart("Done", go->GetTransform(), Sprite("Chef/Icons/Done"), {0.035f, -0.03f, -0.001f}, 14);
+    auto* done =
+        SpritePart("Done", go->GetTransform(), Sprite("Chef/Icons/Done"), {0.035f, -0.03f, -0.001f}, 14);
     done->GetTransform()->SetLocalScale({0, 0, 0});
     auto* product = go->AddComponent<BubbleProduct>();
     product->_icon = icon;
@@ -240,7 +248,8 @@ Engine::GameObject* BuildBubble(Engine::Transform* parent) {
     auto* fill = SpritePart("Fill", barRoot->GetTransform(), Sprite("Chef/Bubble/BarGreen"), {0, 0, 0}, 11);
     fill->SetDrawMode(Engine::SpriteDrawMode::Sliced);
     fill->SetSize({BarWidth, BarHeight});
-    auto* tail = SpritePart("Tail", barRoot->GetTransform(), Sprite("Chef/Bubble/TailGreen"), {0, 0, -0.0005f}, 12);
+    auto* tail =
+        SpritePart("Tail", barRoot->GetTransform(), Sprite("Chef/Bubble/TailGreen"), {0, 0, -0.0005f}, 12);
     auto* progress = barRoot->AddComponent<Tablewise::ProgressBar>(fill, ::Axes::Vertical, false, BarHeight);
     Engine::GameObject* products = Node("Products", t, {0.035f, 0, 0});
     auto* bubble = go->AddComponent<CustomerBubble>();
@@ -271,7 +280,8 @@ std::shared_ptr<Engine::AnimatorController> CustomerAnimator() {
             state.AddTransition("Sad").When(Engine::ConditionMode::If, "UnHappy");
             state.AddTransition("Walk").When(Engine::ConditionMode::Greater, "Spped", 0.5f);
         }
-        if (state.name == "Walk") state.AddTransition("Idle").When(Engine::ConditionMode::Less, "Spped", 0.5f);
+        if (state.name == "Walk")
+            state.AddTransition("Idle").When(Engine::ConditionMode::Less, "Spped", 0.5f);
     }
     layer.AddAnyStateTransition("Step").When(Engine::ConditionMode::If, "Step");
     layer.AddAnyStateTransition("Happy").When(Engine::ConditionMode::If, "Happy");
@@ -280,17 +290,37 @@ std::shared_ptr<Engine::AnimatorController> CustomerAnimator() {
 
 Engine::GameObject* BuildCustomer(Engine::Transform* parent, int index) {
     static const std::array<Minigames::FigureLook, 4> looks{{
-        {{0.96f, 0.78f, 0.64f, 1}, {0.30f, 0.60f, 0.90f, 1}, {0.25f, 0.27f, 0.40f, 1}, {0.35f, 0.22f, 0.12f, 1}, 0, 1.0f},
-        {{0.85f, 0.62f, 0.45f, 1}, {0.95f, 0.45f, 0.55f, 1}, {0.30f, 0.25f, 0.35f, 1}, {0.15f, 0.1f, 0.08f, 1}, 1, 0.95f},
-        {{0.65f, 0.45f, 0.32f, 1}, {0.35f, 0.72f, 0.45f, 1}, {0.40f, 0.30f, 0.20f, 1}, {0.90f, 0.75f, 0.30f, 1}, 2, 1.03f},
-        {{0.98f, 0.84f, 0.72f, 1}, {0.98f, 0.75f, 0.20f, 1}, {0.20f, 0.35f, 0.55f, 1}, {0.80f, 0.25f, 0.20f, 1}, 3, 0.98f},
+        {{0.96f, 0.78f, 0.64f, 1},
+         {0.30f, 0.60f, 0.90f, 1},
+         {0.25f, 0.27f, 0.40f, 1},
+         {0.35f, 0.22f, 0.12f, 1},
+         0,
+         1.0f},
+        {{0.85f, 0.62f, 0.45f, 1},
+         {0.95f, 0.45f, 0.55f, 1},
+         {0.30f, 0.25f, 0.35f, 1},
+         {0.15f, 0.1f, 0.08f, 1},
+         1,
+         0.95f},
+        {{0.65f, 0.45f, 0.32f, 1},
+         {0.35f, 0.72f, 0.45f, 1},
+         {0.40f, 0.30f, 0.20f, 1},
+         {0.90f, 0.75f, 0.30f, 1},
+         2,
+         1.03f},
+        {{0.98f, 0.84f, 0.72f, 1},
+         {0.98f, 0.75f, 0.20f, 1},
+         {0.20f, 0.35f, 0.55f, 1},
+         {0.80f, 0.25f, 0.20f, 1},
+         3,
+         0.98f},
     }};
     Engine::GameObject* go = Node(std::string("Customer") + std::to_string(index + 1), parent);
     Minigames::FigureMotion* motion = Minigames::BuildFigure(go, looks[static_cast<std::size_t>(index)]);
     auto* animator = go->AddComponent<Engine::Animator>();
     animator->SetController(CustomerAnimator());
     motion->_animator = animator;
-    Engine::GameObject* anchor = Node("BubbleAnchor", go->GetTransform(), {0, 1.95f, -0.22f});
+    Engine::GameObject* anchor = Node("BubbleAnchor", go->GetTransform(), {0, 1.86f, -0.22f});
     auto* customer = go->AddComponent<Customer>();
     customer->_bubbleTransform = anchor->GetTransform();
     customer->_animator = animator;
@@ -310,8 +340,8 @@ void RegisterContent() {
     RecyclerTemplate(BubbleTemplate, &BuildBubble);
     RecyclerTemplate(BubbleIconTemplate, &BuildBubbleIcon);
     for (int i = 0; i < 4; ++i)
-        Engine::Resources::RegisterTemplate(CustomerTemplate(i),
-                                            [i](Engine::Transform* parent) { return BuildCustomer(parent, i); });
+        Engine::Resources::RegisterTemplate(
+            CustomerTemplate(i), [i](Engine::Transform* parent) { return BuildCustomer(parent, i); });
     Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 300, "Customers pool",
                               [] { Vorlane::ObjectPool::Customers::Instance()->InitPool(); });
 }
@@ -334,9 +364,10 @@ std::shared_ptr<Engine::Material> WallMaterial() {
 
 Engine::Transform* PlateModel(Engine::Transform* parent, const char* name, Vector3 at) {
     Engine::GameObject* go = Node(name, parent, at);
-    MeshPart("Plate", go->GetTransform(),
-             Shapes::Lathe({{0, 0}, {0.07f, 0}, {0.09f, 0.015f}, {0.085f, 0.018f}, {0.065f, 0.006f}, {0, 0.006f}}, 28,
-                           CupWhite));
+    MeshPart(
+        "Plate", go->GetTransform(),
+        Shapes::Lathe({{0, 0}, {0.07f, 0}, {0.09f, 0.015f}, {0.085f, 0.018f}, {0.065f, 0.006f}, {0, 0.006f}},
+                      28, CupWhite));
     return go->GetTransform();
 }
 
@@ -396,7 +427,8 @@ GameController* BuildScene() {
     MeshPart("Body", s, Shapes::RoundedBox({0.52f, 0.05f, 0.26f}, 0.01f, 2, Steel), {0, 0.025f, 0});
     auto* stove = stoveObject->AddComponent<GasStove>();
     for (int i = 0; i < Design::Hotplates; ++i) {
-        Engine::GameObject* plate = Node("Hotplate" + std::to_string(i + 1), s, {-0.12f + 0.24f * i, 0.05f, 0});
+        Engine::GameObject* plate =
+            Node("Hotplate" + std::to_string(i + 1), s, {-0.12f + 0.24f * i, 0.05f, 0});
         MeshPart("Burner", plate->GetTransform(), Shapes::Torus(0.07f, 0.012f, 24, 8, Hot), {0, 0.008f, 0});
         MeshPart("Pan", plate->GetTransform(), Shapes::Cylinder(0.095f, 0.012f, 28, {0.2f, 0.2f, 0.22f, 1}),
                  {0, 0.02f, 0});
@@ -413,7 +445,8 @@ GameController* BuildScene() {
              {0, 0.007f, 0});
     auto* tray = trayObject->AddComponent<Tray>();
     for (int i = 0; i < Design::TrayPlates; ++i) {
-        Engine::Transform* plate = PlateModel(tr, ("Plate" + std::to_string(i + 1)).c_str(), {-0.19f + 0.19f * i, 0.015f, 0});
+        Engine::Transform* plate =
+            PlateModel(tr, ("Plate" + std::to_string(i + 1)).c_str(), {-0.19f + 0.19f * i, 0.015f, 0});
         Engine::GameObject* container = Node("Container", plate, {0, 0.008f, 0});
         auto* p = plate->GetGameObject()->AddComponent<Chef::Plate>();
         p->_container = container->GetTransform();
@@ -428,7 +461,8 @@ GameController* BuildScene() {
     MeshPart("Head", m, Shapes::RoundedBox({0.26f, 0.08f, 0.2f}, 0.03f, 3, MachineRed), {0, 0.36f, 0.0f});
     MeshPart("Spout", m, Shapes::Cylinder(0.015f, 0.04f, 12, Steel), {0, 0.305f, -0.03f});
     Engine::GameObject* stream = Node("Stream", m, {0, 0.29f, -0.03f});
-    MeshPart("Coffee", stream->GetTransform(), Shapes::Cylinder(0.006f, 0.17f, 8, CoffeeBrown), {0, -0.085f, 0});
+    MeshPart("Coffee", stream->GetTransform(), Shapes::Cylinder(0.006f, 0.17f, 8, CoffeeBrown),
+             {0, -0.085f, 0});
     Engine::GameObject* cupSpot = Node("Cup", m, {0, 0.03f, -0.03f});
     auto* machine = machineObject->AddComponent<CoffeeMachine>();
     machine->_coffeeTransform = cupSpot->GetTransform();
@@ -439,8 +473,8 @@ GameController* BuildScene() {
     Engine::GameObject* slots = Node("CustomerSlots", r, {0, 0, 1.05f});
     std::vector<Engine::Transform*> slotList;
     for (float x : {0.0f, -0.36f, 0.36f})
-        slotList.push_back(Node("Slot" + std::to_string(slotList.size()), slots->GetTransform(), {x, 0, 0})
-                               ->GetTransform());
+        slotList.push_back(
+            Node("Slot" + std::to_string(slotList.size()), slots->GetTransform(), {x, 0, 0})->GetTransform());
 
     auto* hub = kitchen->AddComponent<MechanicController>();
     hub->_plateDough = dough;

@@ -66,9 +66,8 @@ Engine::Task<> CustomerController::RunStep() {
         customer->SetPaused(_paused);
         if (_chainIndex >= 1) walks.push_back(customer->MoveOneStep({0, 0, 0}));
         _subscriptions[i].gone = customer->Gone += [this] { CustomerOnGone(); };
-        _subscriptions[i].completed = customer->RequestCompleted += [this](Customer* c) {
-            CustomerOnRequestCompleted(c).Forget();
-        };
+        _subscriptions[i].completed = customer->RequestCompleted +=
+            [this](Customer* c) { CustomerOnRequestCompleted(c).Forget(); };
     }
     co_await Engine::WhenAll(std::move(walks));
     if (!*alive) co_return;
@@ -82,7 +81,8 @@ Engine::Task<> CustomerController::MoveCharacters() {
     for (auto& chain : _customerQueue)
         for (auto& customer : chain)
             if (Customer* c = customer.Get())
-                steps.push_back(c->MoveOneStep(c->LocalPosition() + Engine::Vector3(0, 0, -OffsetBetweenCharacters)));
+                steps.push_back(
+                    c->MoveOneStep(c->LocalPosition() + Engine::Vector3(0, 0, -OffsetBetweenCharacters)));
     co_await Engine::WhenAll(std::move(steps));
 }
 
@@ -203,8 +203,8 @@ void MechanicController::Init(const std::vector<CustomerChain>& customerChains,
     if (_tray) _tray->_mechanicController = this;
     if (_coffeeMachine) _coffeeMachine->Init(this);
     auto checked = CheckChains(customerChains, static_cast<int>(_castomerSlots.size()));
-    _customerController = std::make_unique<CustomerController>(std::move(checked), _castomerSlots, productUi,
-                                                               waitingTime);
+    _customerController =
+        std::make_unique<CustomerController>(std::move(checked), _castomerSlots, productUi, waitingTime);
     _allServed = _customerController->AllServed += [this] { RunFirstStep().Forget(); };
     _chainCompleted = _customerController->ChainCompleted += [this] { Completed(); };
     _gone = _customerController->Gone += [this] { Defeat(); };

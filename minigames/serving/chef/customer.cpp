@@ -193,7 +193,8 @@ void Customer::AddBubble(const std::vector<BubbleProductUI>& productUi) {
     t->SetLocalEulerAngles({0, 0, 0});
     bubble->Set(_requests, productUi);
     t->SetLocalScale({0, 0, 0});
-    _bubbleState = bubble->ChangedState += [this](CustomerBubble::State state) { BubbleOnChangedState(state); };
+    _bubbleState = bubble->ChangedState +=
+        [this](CustomerBubble::State state) { BubbleOnChangedState(state); };
 }
 
 std::shared_ptr<Request> Customer::GetRequest(const BaseProduct* product) const {
@@ -227,7 +228,8 @@ void Customer::RunProgress() {
         // A bubble hidden again while it opened (the customer was cleared or turned away) starts no
         // patience timer.
         if (shown) self->StartTimer();
-    }(this).Forget();
+    }(this)
+                              .Forget();
 }
 
 Engine::Task<bool> Customer::ShowBubbleShown() {

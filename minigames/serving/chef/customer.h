@@ -68,7 +68,8 @@ public:
     const std::map<ProductType, BubbleProduct*>& Products() const { return _products; }
 
     void OnCreate() override;
-    void Set(const std::vector<std::shared_ptr<Request>>& requests, const std::vector<BubbleProductUI>& productUi);
+    void Set(const std::vector<std::shared_ptr<Request>>& requests,
+             const std::vector<BubbleProductUI>& productUi);
     Engine::Sequence StartProgress(float duration);
     void ResetProgress();
     void ChangeState(State state);

@@ -52,8 +52,9 @@ void TimerElement::SetColor(ProgressColor color) {
 }
 
 Engine::Tween TimerElement::DOFill(float duration, float endValue, std::function<void()> completed) {
-    auto tween = Engine::Tweens::To([this] { return _value; }, [this](float v) { SetValue(v); }, endValue, duration)
-                     .SetTarget(this);
+    auto tween =
+        Engine::Tweens::To([this] { return _value; }, [this](float v) { SetValue(v); }, endValue, duration)
+            .SetTarget(this);
     if (completed) tween.OnComplete(std::move(completed));
     return tween;
 }
@@ -93,7 +94,8 @@ void BaseProduct::OnClick() {
 
 void BaseProduct::OnDown(Vorlane::UI::InputPoint) {
     _scaleTweener.Kill();
-    _scaleTweener = Engine::Tweens::Scale(GetTransform(), _initScale * 1.1f, TimeAnimation).SetEase(Ease::InQuad);
+    _scaleTweener =
+        Engine::Tweens::Scale(GetTransform(), _initScale * 1.1f, TimeAnimation).SetEase(Ease::InQuad);
 }
 
 void BaseProduct::OnRelease(Vorlane::UI::InputPoint) {

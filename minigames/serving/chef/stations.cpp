@@ -29,7 +29,8 @@ void MoveButton::OnCreate() {
 void MoveButton::OnDown(Vorlane::UI::InputPoint) {
     if (!Enabled()) return;
     _tweener.Kill();
-    _tweener = Engine::Tweens::LocalMoveZ(GetTransform(), _forwardPosition, TimeAnimation).SetEase(Ease::InQuad);
+    _tweener =
+        Engine::Tweens::LocalMoveZ(GetTransform(), _forwardPosition, TimeAnimation).SetEase(Ease::InQuad);
 }
 
 void MoveButton::OnRelease(Vorlane::UI::InputPoint) {
@@ -51,7 +52,8 @@ void ZoomButton::OnCreate() {
 void ZoomButton::OnDown(Vorlane::UI::InputPoint) {
     if (!Enabled()) return;
     _tweener.Kill();
-    _tweener = Engine::Tweens::Scale(GetTransform(), _initScale * _scaleFactor, TimeAnimation).SetEase(Ease::InQuad);
+    _tweener =
+        Engine::Tweens::Scale(GetTransform(), _initScale * _scaleFactor, TimeAnimation).SetEase(Ease::InQuad);
 }
 
 void ZoomButton::OnRelease(Vorlane::UI::InputPoint) {

@@ -17,18 +17,26 @@ using Tablewise::Chef::GameController;
 using Tablewise::Chef::MechanicController;
 
 class ChefFixture : public ::testing::Test {
-protected:
-    ChefFixture() : session(Tablewise::GameModes::Chef, [this] { world.RunFrame(); }) {}
+public:
+    explicit ChefFixture(double step = 1.0 / 60.0)
+        : world(step), session(Tablewise::GameModes::Chef, [this] { world.RunFrame(); }) {}
 
     GameController* Load(int option) {
         mode = dynamic_cast<GameController*>(session.Load(option));
         if (!mode) return nullptr;
-        player = std::make_unique<Tablewise::Minigames::Testing::Player>(Engine::Camera::Main(),
-                                                                        [this] { world.RunFrame(); });
+        player = std::make_unique<Tablewise::Minigames::Testing::Player>(
+            Engine::Camera::Main(), [this] { world.RunFrame(); }, world.Step());
         chef = std::make_unique<Tablewise::Chef::Testing::ChefPlayer>(*player, mode);
         return mode;
     }
     MechanicController* Hub() const { return mode->Mechanics(); }
+    // Errors logged, less the UI framework's notes on its data assets that the tests do not ship.
+    std::vector<std::string> Errors() {
+        std::vector<std::string> errors;
+        for (auto& m : world.Log().Messages(Engine::LogLevel::Error))
+            if (m.find("Created new") == std::string::npos) errors.push_back(m);
+        return errors;
+    }
     bool Won() const { return session.CompletedCount() > 0; }
     bool Lost() const { return session.DefeatCount() > 0; }
 
@@ -38,5 +46,36 @@ protected:
     std::unique_ptr<Tablewise::Minigames::Testing::Player> player;
     std::unique_ptr<Tablewise::Chef::Testing::ChefPlayer> chef;
 };
+
+}  // namespace ChefTesting
+
+#include "engine/scene/resources.h"
+#include "minigames/serving/chef/chef_config.h"
+#include "shell/config/game_mode_configs.h"
+
+namespace ChefTesting {
+
+// Replaces the shipped options with `options` (the "_options" list) for this test world, before the
+// mode table is read again.
+inline void UseOptions(const std::vector<nlohmann::json>& options) {
+    auto shipped = Engine::Resources::LoadJson("LevelsConfig/Modes/Chef");
+    ASSERT_TRUE(shipped.has_value());
+    (*shipped)["_options"] = nlohmann::json(options);
+    Engine::Resources::SetJson("LevelsConfig/Modes/Chef", *shipped);
+    Tablewise::GameModeConfigs::RegisterConfigType<Tablewise::ChefGameModeConfig>(Tablewise::GameModes::Chef);
+}
+
+// One option of chains of {customer, [products]}; products as numbers (0 pancake, 1 coffee, 2 jam).
+inline nlohmann::json Option(float waitingTime,
+                             const std::vector<std::vector<std::pair<int, std::vector<int>>>>& chains) {
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& chain : chains) {
+        nlohmann::json customers = nlohmann::json::array();
+        for (const auto& [type, products] : chain)
+            customers.push_back({{"CustomerType", type}, {"ProductTypes", products}});
+        data.push_back({{"Chains", customers}});
+    }
+    return {{"_name", "test"}, {"_waitingTime", waitingTime}, {"CustomersData", data}};
+}
 
 }  // namespace ChefTesting

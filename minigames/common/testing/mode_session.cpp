@@ -5,15 +5,16 @@
 #include "engine/runtime/startup.h"
 #include "engine/scene/scene_manager.h"
 #include "minigames/common/mode_registry.h"
-#include "ui/input/input_manager.h"
+#include "ui/startup.h"
 
 namespace Tablewise::Minigames::Testing {
 
 ModeSession::ModeSession(Tablewise::GameModes mode, std::function<void()> runFrame)
     : _gameMode(mode), _runFrame(std::move(runFrame)) {
+    Vorlane::UI::RegisterUiStartupHooks();
     RegisterModes();
+    Engine::Startup::Run(Engine::StartupPhase::BeforeFirstScene);
     Engine::Startup::Run(Engine::StartupPhase::AfterFirstScene);
-    Vorlane::UI::InputManager::AfterSceneLoad();
     if (auto config = FindModeConfig(mode)) _scene = config->Scene();
 }
 

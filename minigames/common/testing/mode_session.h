@@ -14,8 +14,8 @@ namespace Tablewise::Minigames::Testing {
 
 class ModeSession {
 public:
-    // `runFrame` advances the engine one frame. Registers every mode and runs the start-up hooks
-    // that come after the first scene (the pools) and the UI input manager's.
+    // `runFrame` advances the engine one frame. Registers the UI framework's start-up hooks and every
+    // mode, and runs the start-up hooks (input, blocker template, pools) as the boot does.
     ModeSession(Tablewise::GameModes mode, std::function<void()> runFrame);
 
     // Loads the mode scene and starts the level; null when the scene or its mode controller is not

@@ -9,6 +9,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/shader.h"
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -164,6 +165,9 @@ Engine::ParticleSystem* Smoke(Engine::Transform* parent, Vector3 at, Color color
 Engine::GameObject* BuildTimer(Engine::Transform* parent) {
     Engine::GameObject* go = Node("Timer", parent);
     auto* fill = SpritePart("Progress", go->GetTransform(), Sprite("Chef/Clock/Fill"), {0, 0, 0.001f}, 30);
+    auto radial = Engine::Material::Create(Engine::ShaderName::RadialFill);
+    radial->SetRenderQueue(3000);
+    fill->SetSharedMaterial(radial);
     auto* face = SpritePart("Clock", go->GetTransform(), Sprite("Chef/Clock/Green"), {0, 0, 0}, 31);
     auto* timer = go->AddComponent<TimerElement>();
     timer->_progress = fill;

@@ -8,6 +8,7 @@
 #include "minigames/serving/chef/customers_pool.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/services/vibration_manager.h"
+#include "shell/views/blocker_manager.h"
 
 namespace Tablewise::Chef {
 
@@ -56,6 +57,7 @@ void CustomerController::BuildChains(const std::vector<BubbleProductUI>& product
 Engine::Task<> CustomerController::RunStep() {
     if (_customerQueue.empty()) co_return;
     std::shared_ptr<bool> alive = _alive;
+    Vorlane::UI::BlockerManager::Show();
     _currentChain = std::move(_customerQueue.front());
     _customerQueue.pop_front();
     _subscriptions.assign(_currentChain.size(), {});
@@ -73,6 +75,7 @@ Engine::Task<> CustomerController::RunStep() {
     if (!*alive) co_return;
     for (auto& customer : _currentChain)
         if (Customer* c = customer.Get()) c->RunProgress();
+    Vorlane::UI::BlockerManager::Hide();
     if (_chainIndex >= 1) co_await MoveCharacters();
 }
 

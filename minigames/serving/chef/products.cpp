@@ -29,6 +29,8 @@ void TimerElement::OnCreate() {
         Engine::MaterialPropertyBlock block;
         block.SetFloat(Engine::Shader::PropertyId("_StartAngle"), 90);
         _progress->SetPropertyBlock(block);
+        // The radial fill is drawn from its material's floats.
+        _progress->GetMaterial()->SetFloat(Engine::Shader::PropertyId("_StartAngle"), 90);
     }
     SetValue(0);
     _initPosition = LocalPosition();
@@ -41,6 +43,7 @@ void TimerElement::SetValue(float value) {
         _progress->GetPropertyBlock(block);
         block.SetFloat(Arc1MaterialProperty(), value);
         _progress->SetPropertyBlock(block);
+        _progress->GetMaterial()->SetFloat(Arc1MaterialProperty(), value);
     }
     _value = value;
 }

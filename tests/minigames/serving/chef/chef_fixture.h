@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "engine/render/camera.h"
+#include "engine/scene/resources.h"
 #include "engine/testing/test_world.h"
 #include "minigames/common/testing/mode_session.h"
 #include "minigames/common/testing/player.h"
 #include "minigames/serving/chef/controllers.h"
 #include "minigames/serving/chef/testing/chef_player.h"
+#include "ui/ui_cameras.h"
+#include "ui/views/view.h"
 
 namespace ChefTesting {
 
@@ -19,7 +22,13 @@ using Tablewise::Chef::MechanicController;
 class ChefFixture : public ::testing::Test {
 public:
     explicit ChefFixture(double step = 1.0 / 60.0)
-        : world(step), session(Tablewise::GameModes::Chef, [this] { world.RunFrame(); }) {}
+        : world(step),
+          layers(ViewLayers()),
+          session(Tablewise::GameModes::Chef, [this] { world.RunFrame(); }) {
+        // The message-box layer's camera, as the game's views have it: the input blocker lives there.
+        int layer = Vorlane::UI::LayerManager::MessageBox();
+        UiTest::MakeCamera("MessageBoxCamera", layer, 10, UiTest::Bit(layer));
+    }
 
     GameController* Load(int option) {
         mode = dynamic_cast<GameController*>(session.Load(option));
@@ -40,7 +49,14 @@ public:
     bool Won() const { return session.CompletedCount() > 0; }
     bool Lost() const { return session.DefeatCount() > 0; }
 
+    // The view layers the game's asset will give (none is shipped yet): pages 5, popups 6, message boxes 7.
+    static int ViewLayers() {
+        Engine::Resources::SetJson("Config/LayerManager", {{"_page", 5}, {"_popup", 6}, {"_messageBox", 7}});
+        return 0;
+    }
+
     Engine::Testing::TestWorld world;
+    int layers;
     Tablewise::Minigames::Testing::ModeSession session;
     GameController* mode = nullptr;
     std::unique_ptr<Tablewise::Minigames::Testing::Player> player;

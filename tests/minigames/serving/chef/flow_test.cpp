@@ -5,6 +5,7 @@
 #include "chef_fixture.h"
 #include "core/pools/pool.h"
 #include "minigames/serving/chef/customers_pool.h"
+#include "shell/views/blocker_manager.h"
 #include "ui/recycler/recycler.h"
 
 using namespace ChefTesting;
@@ -88,6 +89,33 @@ TEST_F(Flow, TheNextChainWalksInAfterTheLastIsServedAndItsOpeningBubbleRefusesPr
     EXPECT_TRUE(Booked(second, ProductType::Coffee));
     player->Wait(1.2);
     EXPECT_NEAR(third->LocalPosition().z, 0.7f, 1e-3f);
+}
+
+TEST_F(Flow, TheBlockerStopsTapsWhileAChainWalksInAndGoesWithTheScene) {
+    UseOptions({Option(40, {{{0, {Pancake}}}, {{1, {Coffee}}}, {{2, {Coffee}}}})});
+    ASSERT_TRUE(Load(0));
+    player->Wait(0.1);
+    EXPECT_EQ(Vorlane::UI::BlockerManager::Current(), nullptr) << "the first chain stands there already";
+    bool called = false;
+    Hub()->Customers()->AllServed += [&] { called = true; };
+    auto* pancake = PancakeOnTray();
+    player->Tap(pancake->GetGameObject());
+    ASSERT_TRUE(player->WaitUntil([&] { return called; }, 5));
+    player->Wait(0.1);
+    ASSERT_NE(Vorlane::UI::BlockerManager::Current(), nullptr);
+    player->Tap(Hub()->_plateDough->GetGameObject());
+    EXPECT_EQ(Hub()->_gasStove->PancakeCount(), 0) << "the tap reached the dough under the blocker";
+    ASSERT_TRUE(player->WaitUntil([&] { return Vorlane::UI::BlockerManager::Current() == nullptr; }, 2));
+    player->Tap(Hub()->_plateDough->GetGameObject());
+    EXPECT_EQ(Hub()->_gasStove->PancakeCount(), 1);
+
+    // The scene goes while the third chain walks in: the blocker, taken into the mode scene, goes with it.
+    Customer* second = At(0);
+    ASSERT_TRUE(player->WaitUntil([&] { return Cup()->IsCooked() && second->IsTimerRunning(); }, 5));
+    player->Tap(Cup()->GetGameObject());
+    ASSERT_TRUE(player->WaitUntil([&] { return Vorlane::UI::BlockerManager::Current() != nullptr; }, 5));
+    session.Unload();
+    EXPECT_EQ(Vorlane::UI::BlockerManager::Current(), nullptr);
 }
 
 TEST_F(Flow, TwoCustomersRunningOutInOneFrameGiveOneDefeat) {

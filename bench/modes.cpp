@@ -1,0 +1,63 @@
+// Each mode's scripted playthrough, headless: the median and the 99th percentile of the engine frame
+// (our own work: scripts, tweens, input, physics, the null backend's draw lists) over a whole level.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/testing/test_world.h"
+#include "minigames/common/testing/mode_session.h"
+#include "minigames/common/testing/player.h"
+#include "minigames/serving/chef/testing/chef_player.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Frames {
+    std::vector<double> ms;
+    void Report(benchmark::State& state) {
+        if (ms.empty()) return;
+        std::sort(ms.begin(), ms.end());
+        state.counters["frames"] = static_cast<double>(ms.size());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["max_ms"] = ms.back();
+    }
+};
+
+void Chef(benchmark::State& state) {
+    Engine::Log::SetConsoleEnabled(false);
+    Frames frames;
+    for (auto _ : state) {
+        Engine::Testing::TestWorld world;
+        auto frame = [&] {
+            auto start = Clock::now();
+            world.RunFrame();
+            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Chef, frame);
+        auto* mode =
+            dynamic_cast<Tablewise::Chef::GameController*>(session.Load(static_cast<int>(state.range(0))));
+        if (!mode) {
+            state.SkipWithError("Chef did not load");
+            return;
+        }
+        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
+        Tablewise::Chef::Testing::ChefPlayer chef(player, mode);
+        if (!chef.PlayUntil([&] { return session.CompletedCount() > 0; }, 120)) {
+            state.SkipWithError("Chef was not won");
+            return;
+        }
+        player.Wait(3);  // the last customer's animations
+    }
+    frames.Report(state);
+}
+BENCHMARK(Chef)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include "chef_fixture.h"
 #include "core/pools/pool.h"
+#include "engine/animation/animator.h"
 #include "minigames/serving/chef/customers_pool.h"
 #include "shell/views/blocker_manager.h"
 #include "ui/recycler/recycler.h"
@@ -116,6 +117,36 @@ TEST_F(Flow, TheBlockerStopsTapsWhileAChainWalksInAndGoesWithTheScene) {
     ASSERT_TRUE(player->WaitUntil([&] { return Vorlane::UI::BlockerManager::Current() != nullptr; }, 5));
     session.Unload();
     EXPECT_EQ(Vorlane::UI::BlockerManager::Current(), nullptr);
+}
+
+TEST_F(Flow, ServedCustomersTurnAndWalkOffTheirSideAndTheLastOneStaysHappy) {
+    UseOptions({Option(40, {{{0, {Coffee}}, {1, {Coffee}}}})});
+    ASSERT_TRUE(Load(0));
+    player->Wait(0.1);
+    Customer* left = At(0);
+    Customer* right = At(1);
+    ASSERT_EQ(left->GetLocation(), Customer::Location::Left);
+    ASSERT_TRUE(player->WaitUntil([&] { return Cup()->IsCooked(); }, 5));
+    player->Tap(Cup()->GetGameObject());
+    // The flight (0.35 s) and the icon (0.5 s), then the turn of 1.03 s to +90 for the left side.
+    player->Wait(0.85 + 1.03 + 0.05);
+    EXPECT_NEAR(left->Rotation().y, 90, 0.5f);
+    EXPECT_FALSE(left->Bubble()->Scale().x > 0.01f) << "the bubble is hidden as it turns";
+    player->Wait(1.9);
+    EXPECT_LT(left->LocalPosition().x, -1.5f);
+    auto* pool = Vorlane::ObjectPool::Customers::Instance();
+    std::size_t idle = pool->IdleCount(Tablewise::Chef::CustomerType::Customer1);
+    player->Wait(0.2);
+    EXPECT_EQ(pool->IdleCount(Tablewise::Chef::CustomerType::Customer1), idle + 1) << "back in the pool";
+
+    ASSERT_TRUE(player->WaitUntil([&] { return Cup() && Cup()->IsCooked(); }, 5));
+    player->Tap(Cup()->GetGameObject());
+    ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
+    player->Wait(2);
+    EXPECT_NEAR(right->Rotation().y, 0, 0.01f);
+    EXPECT_NEAR(right->LocalPosition().x, 0, 1e-4f);
+    EXPECT_TRUE(right->GetAnimator()->CurrentState().IsName("Happy"));
+    EXPECT_EQ(session.CompletedCount(), 1);
 }
 
 TEST_F(Flow, TwoCustomersRunningOutInOneFrameGiveOneDefeat) {

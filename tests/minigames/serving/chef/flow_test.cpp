@@ -149,6 +149,21 @@ TEST_F(Flow, ServedCustomersTurnAndWalkOffTheirSideAndTheLastOneStaysHappy) {
     EXPECT_EQ(session.CompletedCount(), 1);
 }
 
+TEST_F(Flow, SkippingStopsTheLevelWithoutAWinOrALoss) {
+    UseOptions({Option(3, {{{0, {Coffee}}}})});
+    ASSERT_TRUE(Load(0));
+    player->Tap(Hub()->_plateDough->GetGameObject());
+    player->Wait(1);
+    auto skip = mode->SkipLevel();
+    player->Wait(0.1);
+    EXPECT_TRUE(skip.IsCompleted());
+    EXPECT_TRUE(mode->IsCompleted());
+    player->Wait(12);  // past the patience and the pancake's burning
+    EXPECT_EQ(session.CompletedCount(), 0);
+    EXPECT_EQ(session.DefeatCount(), 0);
+    EXPECT_FALSE(Hub()->_gasStove->_hotplates[0]->Product()->IsBurn());
+}
+
 TEST_F(Flow, TwoCustomersRunningOutInOneFrameGiveOneDefeat) {
     UseOptions({Option(3, {{{0, {Coffee}}, {1, {Pancake}}}})});
     ASSERT_TRUE(Load(0));

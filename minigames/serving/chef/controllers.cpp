@@ -58,6 +58,7 @@ Engine::Task<> CustomerController::RunStep() {
     if (_customerQueue.empty()) co_return;
     std::shared_ptr<bool> alive = _alive;
     Vorlane::UI::BlockerManager::Show();
+    _blockerShown = true;
     _currentChain = std::move(_customerQueue.front());
     _customerQueue.pop_front();
     _subscriptions.assign(_currentChain.size(), {});
@@ -76,6 +77,7 @@ Engine::Task<> CustomerController::RunStep() {
     for (auto& customer : _currentChain)
         if (Customer* c = customer.Get()) c->RunProgress();
     Vorlane::UI::BlockerManager::Hide();
+    _blockerShown = false;
     if (_chainIndex >= 1) co_await MoveCharacters();
 }
 
@@ -152,6 +154,10 @@ void CustomerController::Reset() {
     AllServed.Clear();
     ChainCompleted.Clear();
     Gone.Clear();
+    // A chain cut off while it walked in (the level skipped or unloaded) must not leave the shared
+    // blocker up over whatever comes next.
+    if (_blockerShown) Vorlane::UI::BlockerManager::Hide();
+    _blockerShown = false;
     *_alive = false;
 }
 

@@ -61,6 +61,7 @@ private:
     std::vector<CustomerChain> _data;
     int _chainIndex = 0;
     bool _paused = false;
+    bool _blockerShown = false;
     // Flows still under way check it before they touch the controller again.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

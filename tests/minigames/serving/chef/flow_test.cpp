@@ -110,7 +110,7 @@ TEST_F(Flow, TheBlockerStopsTapsWhileAChainWalksInAndGoesWithTheScene) {
     player->Tap(Hub()->_plateDough->GetGameObject());
     EXPECT_EQ(Hub()->_gasStove->PancakeCount(), 1);
 
-    // The scene goes while the third chain walks in: the blocker, taken into the mode scene, goes with it.
+    // The scene goes while the third chain walks in: the blocker does not stay up over what comes next.
     Customer* second = At(0);
     ASSERT_TRUE(player->WaitUntil([&] { return Cup()->IsCooked() && second->IsTimerRunning(); }, 5));
     player->Tap(Cup()->GetGameObject());

@@ -5,6 +5,7 @@
 #include "chef_fixture.h"
 #include "core/pools/pool.h"
 #include "engine/animation/animator.h"
+#include "engine/tween/tween.h"
 #include "minigames/serving/chef/customers_pool.h"
 #include "shell/views/blocker_manager.h"
 #include "ui/recycler/recycler.h"
@@ -206,6 +207,22 @@ TEST_F(Flow, PauseStopsOnlyPatienceAndTimersStartedWhilePausedStartPaused) {
     ASSERT_TRUE(player->WaitUntil([&] { return Lost(); }, 9));
 }
 
+TEST_F(Flow, AWalkOffCutShortIsNotHandedBackToThePool) {
+    UseOptions({Option(40, {{{0, {Pancake}}, {1, {Pancake}}}})});
+    ASSERT_TRUE(Load(0));
+    auto* pancake = PancakeOnTray();
+    Customer* left = At(0);
+    player->Tap(pancake->GetGameObject());
+    auto* pool = Vorlane::ObjectPool::Customers::Instance();
+    std::size_t idle = pool->IdleCount(Tablewise::Chef::CustomerType::Customer1);
+    player->Wait(2.9);
+    // The walk's tween goes as it does when its target goes: the walk-off ends without a hand-back.
+    ASSERT_GT(Engine::Tweens::Kill(left->GetTransform()), 0);
+    player->Wait(3);
+    EXPECT_EQ(pool->IdleCount(Tablewise::Chef::CustomerType::Customer1), idle);
+    EXPECT_TRUE(left->GetGameObject()->ActiveSelf());
+}
+
 TEST_F(Flow, ACustomerWalkingOffWhenTheSceneGoesIsNotHandedBack) {
     UseOptions({Option(40, {{{0, {Pancake}}, {1, {Pancake}}}})});
     ASSERT_TRUE(Load(0));
@@ -232,7 +249,10 @@ TEST_F(Flow, ASecondTapOnAFlyingCupIsIgnored) {
     auto where = player->WhereIs(cup->GetGameObject());
     ASSERT_TRUE(where.has_value());
     player->Tap(*where, 1);
-    player->Tap(*where, 1);  // the cup is in the air: nothing more happens
+    // Caught again in the air, off the machine's spot (where the next cup already stands).
+    player->Wait(0.1);
+    ASSERT_TRUE(cup->IsFlying());
+    ASSERT_TRUE(player->Tap(cup->GetGameObject(), 1));
     EXPECT_TRUE(Booked(At(0), ProductType::Coffee));
     EXPECT_FALSE(Booked(At(1), ProductType::Coffee));
     // The second coffee serves the other customer and wins.

@@ -331,18 +331,19 @@ Engine::GameObject* BuildCustomer(Engine::Transform* parent, int index) {
     return go;
 }
 
-// The recycler's rows ("UI/Recycler") name these paths; it learns each template's type from it.
+template <class T>
 void RecyclerTemplate(const char* path, Engine::GameObject* (*build)(Engine::Transform*)) {
     Engine::Resources::RegisterTemplate(path, build);
+    Vorlane::UI::Recycler::RegisterTemplate(typeid(T), path);
 }
 
 void RegisterContent() {
     PaintSprites();
-    RecyclerTemplate(PancakeTemplate, &BuildPancake);
-    RecyclerTemplate(CoffeeTemplate, &BuildCoffee);
-    RecyclerTemplate(TimerTemplate, &BuildTimer);
-    RecyclerTemplate(BubbleTemplate, &BuildBubble);
-    RecyclerTemplate(BubbleIconTemplate, &BuildBubbleIcon);
+    RecyclerTemplate<Pancake>(PancakeTemplate, &BuildPancake);
+    RecyclerTemplate<Coffee>(CoffeeTemplate, &BuildCoffee);
+    RecyclerTemplate<TimerElement>(TimerTemplate, &BuildTimer);
+    RecyclerTemplate<CustomerBubble>(BubbleTemplate, &BuildBubble);
+    RecyclerTemplate<BubbleProduct>(BubbleIconTemplate, &BuildBubbleIcon);
     for (int i = 0; i < 4; ++i)
         Engine::Resources::RegisterTemplate(
             CustomerTemplate(i), [i](Engine::Transform* parent) { return BuildCustomer(parent, i); });

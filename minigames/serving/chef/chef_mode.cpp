@@ -338,6 +338,8 @@ void RecyclerTemplate(const char* path, Engine::GameObject* (*build)(Engine::Tra
 }
 
 void RegisterContent() {
+    // Once per engine start: a second boot in the same process finds everything filed.
+    if (Engine::Resources::HasTemplate(PancakeTemplate)) return;
     PaintSprites();
     RecyclerTemplate<Pancake>(PancakeTemplate, &BuildPancake);
     RecyclerTemplate<Coffee>(CoffeeTemplate, &BuildCoffee);

@@ -1,2 +1,2 @@
 // The picture tests start the same virtual display as the engine's window tests.
-#include "engine/gl/virtual_display.cpp"
+#include "engine/backends/desktop/virtual_display.cpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/gl/gl_fixture.h"
+#include "engine/backends/desktop/gl_fixture.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"

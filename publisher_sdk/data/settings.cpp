@@ -137,6 +137,7 @@ void Settings::Apply(const nlohmann::json& source) {
         take("CrossPromotion", Services.CrossPromotion);
         take("Prediction", Services.Prediction);
         take("StartupReport", Services.StartupReport);
+        take("PrivacySite", Services.PrivacySite);
     }
 }
 

@@ -29,6 +29,8 @@ struct ServiceAddresses {
     std::string CrossPromotion;
     std::string Prediction;
     std::string StartupReport;
+    // The publisher's privacy site (https), whose pages the consent screens link to.
+    std::string PrivacySite;
 };
 
 struct Settings {

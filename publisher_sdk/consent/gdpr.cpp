@@ -1,6 +1,7 @@
 #include "publisher_sdk/consent/gdpr.h"
 
 #include "engine/platform/device_info.h"
+#include "publisher_sdk/ads/ads_analytics.h"
 #include "publisher_sdk/components/log.h"
 #include "publisher_sdk/consent/gdpr_ui.h"
 #include "publisher_sdk/data/settings.h"
@@ -18,12 +19,6 @@ using Qez::Data::Responses::GDPR::SetConsentResponse;
 using Components::Log;
 using Components::RequestRunner;
 
-namespace ConsentAnalytics {
-// WIRE-ANALYTICS: replaced by the analytics facade's calls.
-void ScreenShown() { Log::Instance().Debug("gdpr_consent_screen_show", "GDPR"); }
-std::string AdvertisingId() { return {}; }
-void ConsentGiven(bool) {}
-}  // namespace ConsentAnalytics
 
 Qez::Data::Requests::GDPR::BaseRequest GDPR::MakeBase(const std::string& userAdvertisingId) {
     auto device = Engine::DeviceInfo::Instance();
@@ -69,7 +64,7 @@ void GDPR::OnGetConsentSuccess(std::optional<GetConsentResponse> response) {
             Log::Instance().Exception(e, "OnGetConsentSuccess");
         }
         UI::GDPR::GDPRUI::Instance()->ActivateInitialScreen();
-        ConsentAnalytics::ScreenShown();
+        Ads::AdsAnalytics::LogGenericEvent("gdpr_consent_screen_show");
     } else {
         Complete({false, true});
     }
@@ -81,13 +76,13 @@ void GDPR::GiveConsent(bool adsConsent) {
     Data::SessionConsentResult result{true, adsConsent};
     Complete(result);
     SetConsentRequest request;
-    static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) = MakeBase(ConsentAnalytics::AdvertisingId());
+    static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) = MakeBase(Ads::AdsAnalytics::AdvertisingId());
     request.AdsConsent = adsConsent;
     RequestRunner::Post<SetConsentResponse>(
         Components::RequestType::GDPRSetConsent, request, false,
         [](std::optional<SetConsentResponse>) { Log::Instance().Debug("GDPRSetConsent success", "GiveConsent"); },
         [](const Components::RequestError&) { Log::Instance().Debug("GDPRSetConsent failed", "GiveConsent"); });
-    ConsentAnalytics::ConsentGiven(adsConsent);
+    Ads::AdsAnalytics::SendConsentGiven(adsConsent);
     ConsentChanged.Raise(result);
 }
 

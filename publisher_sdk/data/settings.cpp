@@ -126,6 +126,7 @@ void Settings::Apply(const nlohmann::json& source) {
     TAKE(FyberIosAppId);
     TAKE(VideoNetworkAndroidGameId);
     TAKE(VideoNetworkIosGameId);
+    TAKE(SmaatoPublisherId);
     TAKE(CipherKey);
     if (auto it = source.find("Services"); it != source.end() && it->is_object()) {
         const nlohmann::json& services = *it;

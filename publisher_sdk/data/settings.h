@@ -65,6 +65,8 @@ struct Settings {
     std::string AdMobAndroidAppId, AdMobIosAppId, ApplovinSDKKey, TikTokIosAppId, TikTokAndroidAppId,
         IronIosKey, IronAndroidKey, VungleIosAppId, VungleAndroidAppId, FyberAndroidAppId, FyberIosAppId,
         VideoNetworkAndroidGameId, VideoNetworkIosGameId;
+    // The Smaato network's 10-digit publisher id, handed to the mediation SDK.
+    std::string SmaatoPublisherId;
 
     // Configuration only, never in the repository: the payload cipher's key (32 ASCII characters;
     // never logged) and the services' base addresses ("Services" object in a settings source).

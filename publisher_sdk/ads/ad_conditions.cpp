@@ -1,8 +1,8 @@
 #include "publisher_sdk/ads/ad_conditions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,10 +25,13 @@ std::string Text(double value) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
     return std::string(buffer, end);
 }
-int Clamp(long long index, int n) { return static_cast<int>(std::clamp<long long>(index, 0, n - 1)); }
+int Clamp(long long index, int n) {
+    return static_cast<int>(std::clamp<long long>(index, 0, n - 1));
+}
 }  // namespace
 
-AdConditions::AdConditions(std::function<double()> unscaledNow, std::function<std::int64_t()> utcNowMilliseconds)
+AdConditions::AdConditions(std::function<double()> unscaledNow,
+                           std::function<std::int64_t()> utcNowMilliseconds)
     : _now(unscaledNow ? std::move(unscaledNow) : [] { return Engine::Time::UnscaledTime(); }),
       _utcNow(utcNowMilliseconds ? std::move(utcNowMilliseconds) : [] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -40,15 +43,15 @@ bool AdConditions::AreConditionsMet() {
     double now = _now();
     int interval = GetCurrentAdInterval();
     int grace = QezGameConfig::Instance().GetIntValueWithOverride(Keys::RewardedGraceSeconds,
-                                                                   Overrides::RewardedGraceSeconds);
+                                                                  Overrides::RewardedGraceSeconds);
     auto& log = Log::Instance();
     log.Debug("Checking Ad Conditions: Interval: " + std::to_string(interval) + " Now: " + Text(now) +
                   " Last Interstitial Time: " + Text(_lastInterstitialShownTime) +
                   " Last Rewarded Time: " + Text(_lastRewardedShownTime),
               "AreConditionsMet");
     if (now < _lastRewardedShownTime + grace) {
-        log.Debug("Rewarded Grace: " + Text(_lastRewardedShownTime + grace - now) + "/" + std::to_string(grace) +
-                      " seconds left",
+        log.Debug("Rewarded Grace: " + Text(_lastRewardedShownTime + grace - now) + "/" +
+                      std::to_string(grace) + " seconds left",
                   "AreConditionsMet");
         return false;
     }
@@ -62,7 +65,9 @@ bool AdConditions::AreConditionsMet() {
     return true;
 }
 
-void AdConditions::InterstitialDisplayed() { _lastInterstitialShownTime = static_cast<float>(_now()); }
+void AdConditions::InterstitialDisplayed() {
+    _lastInterstitialShownTime = static_cast<float>(_now());
+}
 
 void AdConditions::RewardedVideoDisplayed(bool completed) {
     if (completed) _lastRewardedShownTime = static_cast<float>(_now());
@@ -70,7 +75,7 @@ void AdConditions::RewardedVideoDisplayed(bool completed) {
 
 int AdConditions::Fallback() {
     return QezGameConfig::Instance().GetIntValueWithOverride(Keys::InterstitialIntervalSeconds,
-                                                              Overrides::InterstitialIntervalSeconds);
+                                                             Overrides::InterstitialIntervalSeconds);
 }
 
 int AdConditions::GetCurrentAdInterval() {
@@ -79,11 +84,20 @@ int AdConditions::GetCurrentAdInterval() {
         config.GetIntValueWithOverride(Keys::AdIntervalConfigId, Overrides::AdIntervalConfigId));
     const char* key = nullptr;
     switch (kind) {
-        case AdIntervalConfig::TimeBased: key = Keys::AdIntervalDaysConfig; break;
-        case AdIntervalConfig::SessionBased: key = Keys::AdIntervalSessionsConfig; break;
-        case AdIntervalConfig::AdsBased: key = Keys::AdIntervalAdsConfig; break;
-        case AdIntervalConfig::SessionAdBased: key = Keys::AdIntervalSessionAdsConfig; break;
-        default: return Fallback();
+        case AdIntervalConfig::TimeBased:
+            key = Keys::AdIntervalDaysConfig;
+            break;
+        case AdIntervalConfig::SessionBased:
+            key = Keys::AdIntervalSessionsConfig;
+            break;
+        case AdIntervalConfig::AdsBased:
+            key = Keys::AdIntervalAdsConfig;
+            break;
+        case AdIntervalConfig::SessionAdBased:
+            key = Keys::AdIntervalSessionAdsConfig;
+            break;
+        default:
+            return Fallback();
     }
     // Each list key is its own override key.
     std::string text = config.GetStringValueWithOverride(key, key);
@@ -100,7 +114,8 @@ int AdConditions::GetCurrentAdInterval() {
                 std::int64_t now = _utcNow();
                 if (counters.firstTouchMilliseconds < now) {
                     long long days = (now - counters.firstTouchMilliseconds) / 86'400'000;
-                    log.Debug("TimeBased: Days since first_open: " + std::to_string(days), "GetCurrentAdInterval");
+                    log.Debug("TimeBased: Days since first_open: " + std::to_string(days),
+                              "GetCurrentAdInterval");
                     index = Clamp(days, n);
                 }
                 break;
@@ -116,8 +131,9 @@ int AdConditions::GetCurrentAdInterval() {
                 index = Clamp(counters.interstitialImpressions, n);
                 break;
             default:
-                log.Debug("SessionAdBased: Number of inters: " + std::to_string(counters.sessionInterstitials),
-                          "GetCurrentAdInterval");
+                log.Debug(
+                    "SessionAdBased: Number of inters: " + std::to_string(counters.sessionInterstitials),
+                    "GetCurrentAdInterval");
                 index = Clamp(counters.sessionInterstitials, n);
                 break;
         }

@@ -8,7 +8,13 @@ namespace Qez::Ads {
 
 class AdConditions {
 public:
-    enum class AdIntervalConfig { Default = 0, TimeBased = 1, SessionBased = 2, AdsBased = 3, SessionAdBased = 4 };
+    enum class AdIntervalConfig {
+        Default = 0,
+        TimeBased = 1,
+        SessionBased = 2,
+        AdsBased = 3,
+        SessionAdBased = 4
+    };
 
     // `unscaledNow` reads unscaled seconds since start, `utcNowMilliseconds` the wall clock; both
     // default to the engine's and the system's clocks.

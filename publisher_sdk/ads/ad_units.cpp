@@ -151,7 +151,9 @@ void RewardedAd::Show() {
     _isLoaded = false;
 }
 
-void RewardedAd::UnregisterEvents() { OnComplete.Clear(); }
+void RewardedAd::UnregisterEvents() {
+    OnComplete.Clear();
+}
 
 void RewardedAd::Destroy() {
     DebugLog("Destroy");
@@ -228,8 +230,12 @@ BannerEvents& Banners() {
 }
 }  // namespace
 
-Engine::Event<>& BannerAd::OnBannerShowing() { return Banners().showing; }
-Engine::Event<>& BannerAd::OnBannerHiding() { return Banners().hiding; }
+Engine::Event<>& BannerAd::OnBannerShowing() {
+    return Banners().showing;
+}
+Engine::Event<>& BannerAd::OnBannerHiding() {
+    return Banners().hiding;
+}
 
 void BannerAd::DebugLog(const std::string& text) const {
     Log::Instance().Debug("ZovBannerAd - AdUnit: " + _adUnit + " - " + text, "DebugLog");

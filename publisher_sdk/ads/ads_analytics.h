@@ -12,8 +12,8 @@ namespace Qez::Ads::AdsAnalytics {
 void LogGenericEvent(const std::string& key);
 void OnImpressionRequested(AdUnitType type);
 void LogMissedOpportunity(AdUnitType type);
-void LogImpression(AdUnitType type, const std::string& networkName, const std::string& placementId, double revenue,
-                   const std::string& rewardedPlace);
+void LogImpression(AdUnitType type, const std::string& networkName, const std::string& placementId,
+                   double revenue, const std::string& rewardedPlace);
 void OnImpression(AdUnitType type);
 void StoreAttribution(const std::optional<Platform::AttributionData>& attribution);
 // The consent-given event, through the analytics server.

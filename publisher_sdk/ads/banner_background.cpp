@@ -42,7 +42,8 @@ void BannerBackground::OnStart() {
     _showing = Ads::BannerAd::OnBannerShowing().Subscribe([this] { Show(); });
     _hiding = Ads::BannerAd::OnBannerHiding().Subscribe([this] { Hide(); });
     _sdk = Platform::MediationSdk::Shared();
-    _loaded = _sdk->BannerLoaded.Subscribe([this](const std::string& unit, float height) { OnBannerAdLoaded(unit, height); });
+    _loaded = _sdk->BannerLoaded.Subscribe(
+        [this](const std::string& unit, float height) { OnBannerAdLoaded(unit, height); });
     Hide();
     CalculateHeight();
 }
@@ -66,9 +67,9 @@ float BannerBackground::CalculateHeight(float dpi, float screenHeight, bool isTa
 }
 
 void BannerBackground::CalculateHeight() {
-    _calculatedBannerHeight =
-        CalculateHeight(Engine::DeviceInfo::Instance()->ScreenDpi(), static_cast<float>(Engine::Screen::Height()),
-                        Internal::Utils::DeviceUtils::IsTablet(), Engine::Screen::SafeArea().y);
+    _calculatedBannerHeight = CalculateHeight(
+        Engine::DeviceInfo::Instance()->ScreenDpi(), static_cast<float>(Engine::Screen::Height()),
+        Internal::Utils::DeviceUtils::IsTablet(), Engine::Screen::SafeArea().y);
 }
 
 void BannerBackground::OnBannerAdLoaded(const std::string&, float height) {

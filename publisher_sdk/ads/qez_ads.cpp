@@ -23,9 +23,12 @@ using Internal::GameConfig::QezGameConfig;
 namespace {
 const char* TypeName(AdUnitType type) {
     switch (type) {
-        case AdUnitType::Banner: return "Banner";
-        case AdUnitType::Interstitial: return "Interstitial";
-        case AdUnitType::Rewarded: return "Rewarded";
+        case AdUnitType::Banner:
+            return "Banner";
+        case AdUnitType::Interstitial:
+            return "Interstitial";
+        case AdUnitType::Rewarded:
+            return "Rewarded";
     }
     return "Unknown";
 }
@@ -40,8 +43,8 @@ QezAds::QezAds()
                      std::chrono::system_clock::now().time_since_epoch())
               .count();
       }) {
-    _adConditions = std::make_unique<Ads::AdConditions>([this] { return _unscaledNow(); },
-                                                        [this] { return _utcNow(); });
+    _adConditions =
+        std::make_unique<Ads::AdConditions>([this] { return _unscaledNow(); }, [this] { return _utcNow(); });
 }
 
 QezAds::~QezAds() {
@@ -55,7 +58,8 @@ QezAds::~QezAds() {
     }
 }
 
-void QezAds::SetClocks(std::function<double()> unscaledNow, std::function<std::int64_t()> utcNowMilliseconds) {
+void QezAds::SetClocks(std::function<double()> unscaledNow,
+                       std::function<std::int64_t()> utcNowMilliseconds) {
     _unscaledNow = std::move(unscaledNow);
     _utcNow = std::move(utcNowMilliseconds);
 }
@@ -64,7 +68,8 @@ std::string QezAds::GetAdUnitId(MediationMode mode, AdUnitType type) {
     const auto& s = Data::Settings::Instance();
     bool admob = mode == MediationMode::Admob;
     switch (type) {
-        case AdUnitType::Banner: return admob ? s.AndroidAdMobBannerAdUnitId : s.AndroidBannerAdUnitId;
+        case AdUnitType::Banner:
+            return admob ? s.AndroidAdMobBannerAdUnitId : s.AndroidBannerAdUnitId;
         case AdUnitType::Interstitial:
             return admob ? s.AndroidAdMobInterstitialAdUnitId : s.AndroidInterstitialAdUnitId;
         case AdUnitType::Rewarded:
@@ -101,7 +106,8 @@ void QezAds::InitializeMediation() {
                            : !_interstitialAdUnit.empty() ? _interstitialAdUnit
                                                           : _rewardedAdUnit;
     if (initUnit.empty()) {
-        Log::Instance().Warn("No ad units are set: the mediation SDK is not initialised.", "InitializeMediation");
+        Log::Instance().Warn("No ad units are set: the mediation SDK is not initialised.",
+                             "InitializeMediation");
         return;
     }
 
@@ -194,7 +200,8 @@ void QezAds::CreateUnit(AdUnitType type) {
                 log.Info("Interstitial Ad Unit is empty!", "CreateUnit");
                 return;
             }
-            _interstitialAd = std::make_unique<Ads::Mediation::MediationInterstitialAd>(_interstitialAdUnit, true);
+            _interstitialAd =
+                std::make_unique<Ads::Mediation::MediationInterstitialAd>(_interstitialAdUnit, true);
             break;
         case AdUnitType::Rewarded:
             if (RewardedAd) RewardedAd->Destroy();
@@ -211,9 +218,15 @@ void QezAds::CreateUnit(AdUnitType type) {
 
 void QezAds::SetAdUnit(AdUnitType type, const std::string& adUnit) {
     switch (type) {
-        case AdUnitType::Banner: _bannerAdUnit = adUnit; break;
-        case AdUnitType::Interstitial: _interstitialAdUnit = adUnit; break;
-        case AdUnitType::Rewarded: _rewardedAdUnit = adUnit; break;
+        case AdUnitType::Banner:
+            _bannerAdUnit = adUnit;
+            break;
+        case AdUnitType::Interstitial:
+            _interstitialAdUnit = adUnit;
+            break;
+        case AdUnitType::Rewarded:
+            _rewardedAdUnit = adUnit;
+            break;
     }
     CreateUnit(type);
 }
@@ -307,7 +320,9 @@ void QezAds::ShowInterstitial(std::function<void()> onComplete, bool ignoreCondi
     }
 }
 
-bool QezAds::IsInterstitialAvailable() { return _interstitialAd && _interstitialAd->IsLoaded(); }
+bool QezAds::IsInterstitialAvailable() {
+    return _interstitialAd && _interstitialAd->IsLoaded();
+}
 
 // ---- rewarded
 
@@ -335,7 +350,8 @@ void QezAds::ShowRewardedVideo(std::function<void(bool)> onComplete, const std::
     if (RewardedAd->IsLoaded()) {
         log.Info("Displaying rewarded video...", "ShowRewardedVideo");
         RewardedAd->OnComplete += [this, complete](bool result) {
-            Log::Instance().Debug(std::string("Received reward: ") + (result ? "True" : "False"), "ShowRewardedVideo");
+            Log::Instance().Debug(std::string("Received reward: ") + (result ? "True" : "False"),
+                                  "ShowRewardedVideo");
             GetAdConditions().RewardedVideoDisplayed(result);
             complete(result);
         };
@@ -374,7 +390,9 @@ void QezAds::DestroyBanner() {
     _bannerAd.reset();
 }
 
-Ads::AdConditions& QezAds::GetAdConditions() { return *_adConditions; }
+Ads::AdConditions& QezAds::GetAdConditions() {
+    return *_adConditions;
+}
 
 // ---- impressions
 
@@ -418,10 +436,11 @@ void QezAds::OnImpressionTracked(const std::string& adUnitId, const Platform::Im
     if (!token.empty()) {
         std::string network = impression.networkName.value_or("NULL");
         std::string placement = impression.networkPlacementId.value_or("NULL");
-        attribution.TrackEvent({token,
-                                {{"network", network}, {"placement_id", placement}, {"version", Data::Version::Number}},
-                                revenue,
-                                "USD"});
+        attribution.TrackEvent(
+            {token,
+             {{"network", network}, {"placement_id", placement}, {"version", Data::Version::Number}},
+             revenue,
+             "USD"});
         Ads::AdsAnalytics::LogImpression(*type, impression.networkName.value_or(""),
                                          impression.networkPlacementId.value_or(""), revenue,
                                          *type == AdUnitType::Rewarded ? _lastRewardedPlace : std::string());

@@ -33,11 +33,12 @@ struct BaseRequest {
 struct GetConsentRequest : BaseRequest {
     static constexpr auto Fields() {
         using R = BaseRequest;
-        return std::make_tuple(Json::Field("idfa", &R::UserAdvertisingId), Json::Field("bundle_id", &R::BundleId),
-                               Json::Field("locale", &R::Locale), Json::Field("os", &R::OperatingSystem),
-                               Json::Field("app_version", &R::AppVersion), Json::Field("sdk_version", &R::SdkVersion),
-                               Json::Field("device_id", &R::DeviceId), Json::Field("gdpr_version", &R::GDPRVersion),
-                               Json::Field("zov_id", &R::ZovId));
+        return std::make_tuple(
+            Json::Field("idfa", &R::UserAdvertisingId), Json::Field("bundle_id", &R::BundleId),
+            Json::Field("locale", &R::Locale), Json::Field("os", &R::OperatingSystem),
+            Json::Field("app_version", &R::AppVersion), Json::Field("sdk_version", &R::SdkVersion),
+            Json::Field("device_id", &R::DeviceId), Json::Field("gdpr_version", &R::GDPRVersion),
+            Json::Field("zov_id", &R::ZovId));
     }
 };
 
@@ -108,8 +109,7 @@ struct GDPRLocalization {
     static constexpr auto Fields() {
         using R = GDPRLocalization;
         return std::make_tuple(
-            Json::Field("lang", &R::lang),
-            Json::Field("initial_text_title", &R::initial_text_title),
+            Json::Field("lang", &R::lang), Json::Field("initial_text_title", &R::initial_text_title),
             Json::Field("initial_text_desc", &R::initial_text_desc),
             Json::Field("initial_text_information", &R::initial_text_information),
             Json::Field("initial_text_privacy_policy", &R::initial_text_privacy_policy),
@@ -126,8 +126,7 @@ struct GDPRLocalization {
             Json::Field("learn_more_accept_button", &R::learn_more_accept_button),
             Json::Field("learn_more_privacy_settings", &R::learn_more_privacy_settings),
             Json::Field("partners_title", &R::partners_title),
-            Json::Field("partners_desc", &R::partners_desc),
-            Json::Field("warning_title", &R::warning_title),
+            Json::Field("partners_desc", &R::partners_desc), Json::Field("warning_title", &R::warning_title),
             Json::Field("warning_desc", &R::warning_desc),
             Json::Field("warning_accept_button", &R::warning_accept_button),
             Json::Field("warning_confirm", &R::warning_confirm),
@@ -137,32 +136,27 @@ struct GDPRLocalization {
             Json::Field("warning_result_confirm", &R::warning_result_confirm),
             Json::Field("privacy_title", &R::privacy_title),
             Json::Field("privacy_desc_off", &R::privacy_desc_off),
-            Json::Field("privacy_desc", &R::privacy_desc),
-            Json::Field("privacy_desc_2", &R::privacy_desc_2),
+            Json::Field("privacy_desc", &R::privacy_desc), Json::Field("privacy_desc_2", &R::privacy_desc_2),
             Json::Field("privacy_desc_button", &R::privacy_desc_button),
             Json::Field("privacy_button_first_phase", &R::privacy_button_first_phase),
             Json::Field("privacy_button_second_phase", &R::privacy_button_second_phase),
-            Json::Field("privacy_row_1", &R::privacy_row_1),
-            Json::Field("privacy_row_2", &R::privacy_row_2),
+            Json::Field("privacy_row_1", &R::privacy_row_1), Json::Field("privacy_row_2", &R::privacy_row_2),
             Json::Field("access_modify_data", &R::access_modify_data),
             Json::Field("delete_my_data", &R::delete_my_data),
             Json::Field("am_idfa_label", &R::am_idfa_label),
             Json::Field("am_message_label", &R::am_message_label),
             Json::Field("am_email_label", &R::am_email_label),
-            Json::Field("am_name_label", &R::am_name_label),
-            Json::Field("am_save_btn", &R::am_save_btn),
-            Json::Field("am_back_btn", &R::am_back_btn),
-            Json::Field("am_title", &R::am_title),
-            Json::Field("am_desc", &R::am_desc),
-            Json::Field("delete_title", &R::delete_title),
-            Json::Field("delete_desc", &R::delete_desc),
-            Json::Field("banner_desc", &R::banner_desc));
+            Json::Field("am_name_label", &R::am_name_label), Json::Field("am_save_btn", &R::am_save_btn),
+            Json::Field("am_back_btn", &R::am_back_btn), Json::Field("am_title", &R::am_title),
+            Json::Field("am_desc", &R::am_desc), Json::Field("delete_title", &R::delete_title),
+            Json::Field("delete_desc", &R::delete_desc), Json::Field("banner_desc", &R::banner_desc));
     }
     // The text under a key; empty for a key that is not one of the record's.
     std::string Get(const std::string& key) const {
         std::string found;
-        std::apply([&](const auto&... f) { ((key == f.key ? void(found = this->*(f.member)) : void()), ...); },
-                   Fields());
+        std::apply(
+            [&](const auto&... f) { ((key == f.key ? void(found = this->*(f.member)) : void()), ...); },
+            Fields());
         return found;
     }
 };
@@ -175,8 +169,8 @@ struct GetConsentResponse {
     static constexpr auto Fields() {
         using R = GetConsentResponse;
         return std::make_tuple(Json::Field("needs_consent", &R::NeedsConsent),
-                               Json::Field("has_consent", &R::HasConsent), Json::Field("ads_consent", &R::AdsConsent),
-                               Json::Field("text", &R::Text));
+                               Json::Field("has_consent", &R::HasConsent),
+                               Json::Field("ads_consent", &R::AdsConsent), Json::Field("text", &R::Text));
     }
 };
 

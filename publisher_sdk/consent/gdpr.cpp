@@ -12,13 +12,12 @@
 
 namespace Qez::Internal::GDPR {
 
+using Components::Log;
+using Components::RequestRunner;
 using Qez::Data::Requests::GDPR::GetConsentRequest;
 using Qez::Data::Requests::GDPR::SetConsentRequest;
 using Qez::Data::Responses::GDPR::GetConsentResponse;
 using Qez::Data::Responses::GDPR::SetConsentResponse;
-using Components::Log;
-using Components::RequestRunner;
-
 
 Qez::Data::Requests::GDPR::BaseRequest GDPR::MakeBase(const std::string& userAdvertisingId) {
     auto device = Engine::DeviceInfo::Instance();
@@ -33,13 +32,16 @@ Qez::Data::Requests::GDPR::BaseRequest GDPR::MakeBase(const std::string& userAdv
     return base;
 }
 
-void GDPR::Start(const std::string& userAdvertisingId, std::function<void(Data::SessionConsentResult)> onComplete) {
+void GDPR::Start(const std::string& userAdvertisingId,
+                 std::function<void(Data::SessionConsentResult)> onComplete) {
     _completeAction = std::move(onComplete);
     GetConsentRequest request;
     static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) = MakeBase(userAdvertisingId);
     RequestRunner::Post<GetConsentResponse>(
         Components::RequestType::GDPRGetConsent, request, false,
-        [](std::optional<GetConsentResponse> response) { Instance().OnGetConsentSuccess(std::move(response)); },
+        [](std::optional<GetConsentResponse> response) {
+            Instance().OnGetConsentSuccess(std::move(response));
+        },
         [](const Components::RequestError& error) { Instance().OnConsentFailed(error); });
 }
 
@@ -70,18 +72,25 @@ void GDPR::OnGetConsentSuccess(std::optional<GetConsentResponse> response) {
     }
 }
 
-void GDPR::OnConsentFailed(const Components::RequestError&) { Complete({false, true}); }
+void GDPR::OnConsentFailed(const Components::RequestError&) {
+    Complete({false, true});
+}
 
 void GDPR::GiveConsent(bool adsConsent) {
     Data::SessionConsentResult result{true, adsConsent};
     Complete(result);
     SetConsentRequest request;
-    static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) = MakeBase(Ads::AdsAnalytics::AdvertisingId());
+    static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) =
+        MakeBase(Ads::AdsAnalytics::AdvertisingId());
     request.AdsConsent = adsConsent;
     RequestRunner::Post<SetConsentResponse>(
         Components::RequestType::GDPRSetConsent, request, false,
-        [](std::optional<SetConsentResponse>) { Log::Instance().Debug("GDPRSetConsent success", "GiveConsent"); },
-        [](const Components::RequestError&) { Log::Instance().Debug("GDPRSetConsent failed", "GiveConsent"); });
+        [](std::optional<SetConsentResponse>) {
+            Log::Instance().Debug("GDPRSetConsent success", "GiveConsent");
+        },
+        [](const Components::RequestError&) {
+            Log::Instance().Debug("GDPRSetConsent failed", "GiveConsent");
+        });
     Ads::AdsAnalytics::SendConsentGiven(adsConsent);
     ConsentChanged.Raise(result);
 }

@@ -22,7 +22,8 @@ public:
     Engine::Event<const Data::SessionConsentResult&> ConsentChanged;
 
     // Keeps onComplete (called once, when the session's outcome is known) and asks the service.
-    void Start(const std::string& userAdvertisingId, std::function<void(Data::SessionConsentResult)> onComplete);
+    void Start(const std::string& userAdvertisingId,
+               std::function<void(Data::SessionConsentResult)> onComplete);
     // The user's decision, from the screens.
     void GiveConsent(bool adsConsent);
 

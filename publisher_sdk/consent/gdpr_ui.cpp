@@ -23,7 +23,9 @@ const Engine::Color kTextColor{0.12f, 0.12f, 0.15f, 1};
 const Engine::Color kButtonColor{0.16f, 0.45f, 0.85f, 1};
 const Engine::Color kDimColor{0, 0, 0, 0.6f};
 
-Internal::GDPR::GDPR& Flow() { return Internal::GDPR::GDPR::Instance(); }
+Internal::GDPR::GDPR& Flow() {
+    return Internal::GDPR::GDPR::Instance();
+}
 
 RectTransform* MakeRect(const std::string& name, Engine::Transform* parent) {
     auto* go = Engine::GameObject::Create(name, parent);
@@ -55,7 +57,9 @@ void UILinkText::Bind(Label* label, Button* button) {
 
 // ---- screen base ----
 
-GDPRUI& GDPRScreen::Ui() const { return *GDPRUI::Instance(); }
+GDPRUI& GDPRScreen::Ui() const {
+    return *GDPRUI::Instance();
+}
 
 void GDPRScreen::SetTexts() {
     _texts = StoredTexts(Internal::Utils::Constants::GDPRPrefKey);
@@ -82,7 +86,8 @@ RectTransform* GDPRScreen::Place(const std::string& name, float top, float heigh
     return rect;
 }
 
-Label* GDPRScreen::MakeLabelOn(RectTransform* rect, const std::string& key, int fontSize, TextAlignment alignment) {
+Label* GDPRScreen::MakeLabelOn(RectTransform* rect, const std::string& key, int fontSize,
+                               TextAlignment alignment) {
     auto* label = rect->GetGameObject()->AddComponent<Label>();
     label->SetFontSize(fontSize);
     label->SetAlignment(alignment);
@@ -93,7 +98,8 @@ Label* GDPRScreen::MakeLabelOn(RectTransform* rect, const std::string& key, int 
     return label;
 }
 
-Label* GDPRScreen::AddLabel(const std::string& key, float top, float height, int fontSize, TextAlignment alignment) {
+Label* GDPRScreen::AddLabel(const std::string& key, float top, float height, int fontSize,
+                            TextAlignment alignment) {
     return MakeLabelOn(Place(key, top, height, kMargin, kMargin), key, fontSize, alignment);
 }
 
@@ -109,7 +115,8 @@ Button* GDPRScreen::AddButton(const std::string& key, float top, float height, L
     return button;
 }
 
-UIToggleButton* GDPRScreen::AddToggleRow(const std::string& key, float top, Label** label, Button** labelButton) {
+UIToggleButton* GDPRScreen::AddToggleRow(const std::string& key, float top, Label** label,
+                                         Button** labelButton) {
     auto* rect = MakeRect(key + " Toggle", _card->GetTransform());
     rect->SetAnchors({0, 1}, {0, 1});
     rect->SetPivot({0, 1});
@@ -187,7 +194,8 @@ void UIInitialGDPR::OnAccept() {
 
 // ---- warning and did-not-share screens ----
 
-void UIConsentQuestionGDPR::BuildWith(const char* title, const char* desc, const char* back, const char* confirm) {
+void UIConsentQuestionGDPR::BuildWith(const char* title, const char* desc, const char* back,
+                                      const char* confirm) {
     MakeCard(0.25f, 0.25f);
     TitleText = AddLabel(title, 60, 140, 56, TextAlignment::MiddleCenter);
     DescText = AddLabel(desc, 230, 330);
@@ -197,7 +205,9 @@ void UIConsentQuestionGDPR::BuildWith(const char* title, const char* desc, const
     ConfirmButton->Clicked += [this] { OnAccept(); };
 }
 
-void UIConsentQuestionGDPR::OnCancel() { Ui().ActivateSettingsPanel(); }
+void UIConsentQuestionGDPR::OnCancel() {
+    Ui().ActivateSettingsPanel();
+}
 
 void UIWarningGDPR::Build() {
     BuildWith("warning_title", "warning_desc", "warning_accept_button", "warning_confirm");
@@ -323,7 +333,8 @@ void UIDeleteGDPR::OnDescriptionLink(const std::string& id) {
     bool ok = !site.empty() && !host.empty() && id.find_first_of(" \t\r\n") == std::string::npos &&
               (host == site || (host.size() > site.size() && host.ends_with("." + site)));
     if (!ok) {
-        Components::Log::Instance().Warn("Ignored a link that is not on the privacy site: " + id, "UIDeleteGDPR");
+        Components::Log::Instance().Warn("Ignored a link that is not on the privacy site: " + id,
+                                         "UIDeleteGDPR");
         return;
     }
     Platform::UrlOpener::Instance().Open(id);
@@ -356,8 +367,8 @@ void UISupportBannerGDPR::Build() {
 void UISupportBannerGDPR::SetTexts() {
     _texts = StoredTexts(Internal::Utils::Constants::GDPRPrefKey);
     if (!_texts) return;  // the built-in text stays
-    BannerText->SetText(
-        Internal::Utils::StringUtils::GetValueOrOriginal(_texts->banner_desc, "Support us by allowing data sharing"));
+    BannerText->SetText(Internal::Utils::StringUtils::GetValueOrOriginal(
+        _texts->banner_desc, "Support us by allowing data sharing"));
 }
 
 // ---- learn-more and first-consent screens ----

@@ -74,7 +74,8 @@ protected:
     // Elements placed from the card's top edge (canvas units), across the card less its margins.
     Engine::Label* AddLabel(const std::string& key, float top, float height, int fontSize = 40,
                             Engine::TextAlignment alignment = Engine::TextAlignment::UpperLeft);
-    Engine::Button* AddButton(const std::string& key, float top, float height, Engine::Label** caption = nullptr);
+    Engine::Button* AddButton(const std::string& key, float top, float height,
+                              Engine::Label** caption = nullptr);
     // A row: a toggle on the left, its label (a button, for rows whose label is a link) on the right.
     UIToggleButton* AddToggleRow(const std::string& key, float top, Engine::Label** label,
                                  Engine::Button** labelButton = nullptr);
@@ -118,7 +119,8 @@ private:
 class UIConsentQuestionGDPR : public GDPRScreen {
 public:
     bool AdConsentGiven = false, AnalyticConsentGiven = false, IsForFirstConsent = false;
-    Engine::Label *TitleText = nullptr, *DescText = nullptr, *BackButtonText = nullptr, *ConfirmText = nullptr;
+    Engine::Label *TitleText = nullptr, *DescText = nullptr, *BackButtonText = nullptr,
+                  *ConfirmText = nullptr;
     Engine::Button *BackButton = nullptr, *ConfirmButton = nullptr;
 
     void OnCancel();
@@ -146,7 +148,8 @@ public:
     Engine::Label *TitleText = nullptr, *DescText = nullptr, *SaveButtonText = nullptr, *AdsRowText = nullptr,
                   *AccessText = nullptr, *DeleteText = nullptr;
     UIToggleButton* AdsToggle = nullptr;
-    Engine::Button *SaveButton = nullptr, *ConsentLink = nullptr, *AccessLink = nullptr, *DeleteLink = nullptr;
+    Engine::Button *SaveButton = nullptr, *ConsentLink = nullptr, *AccessLink = nullptr,
+                   *DeleteLink = nullptr;
 
     void Build() override;
     void OnEnable() override;

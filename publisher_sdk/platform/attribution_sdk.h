@@ -10,7 +10,8 @@
 namespace Qez::Platform {
 
 struct AttributionData {
-    std::optional<std::string> adId, network, adGroup, campaign, creative, clickLabel, trackerName, trackerToken;
+    std::optional<std::string> adId, network, adGroup, campaign, creative, clickLabel, trackerName,
+        trackerToken;
 };
 
 struct AttributionEvent {

@@ -51,7 +51,9 @@ std::string ImpressionJson(const std::string& unit, const std::string& format) {
 }
 }  // namespace
 
-MediationSdk& MediationSdk::Instance() { return *Shared(); }
+MediationSdk& MediationSdk::Instance() {
+    return *Shared();
+}
 
 std::shared_ptr<MediationSdk> MediationSdk::Shared() {
     HookReset();
@@ -108,8 +110,12 @@ void DesktopMediationSdk::RequestRewarded(const std::string& unit) {
     });
 }
 
-void DesktopMediationSdk::ShowInterstitial(const std::string& unit) { ShowFullscreen(unit, false); }
-void DesktopMediationSdk::ShowRewarded(const std::string& unit) { ShowFullscreen(unit, true); }
+void DesktopMediationSdk::ShowInterstitial(const std::string& unit) {
+    ShowFullscreen(unit, false);
+}
+void DesktopMediationSdk::ShowRewarded(const std::string& unit) {
+    ShowFullscreen(unit, true);
+}
 
 Engine::GameObject* DesktopMediationSdk::MakeOverlay(const std::string& name, int sortingOrder) {
     auto* go = Engine::GameObject::Create(name);
@@ -147,10 +153,12 @@ void DesktopMediationSdk::ShowFullscreen(const std::string& unit, bool rewarded)
 
     if (rewarded) {
         RewardedShown.Raise(unit);
-        ImpressionTracked.Raise(unit, {"Rewarded video", "Desktop", unit, 0.0, ImpressionJson(unit, "Rewarded video")});
+        ImpressionTracked.Raise(
+            unit, {"Rewarded video", "Desktop", unit, 0.0, ImpressionJson(unit, "Rewarded video")});
     } else {
         InterstitialShown.Raise(unit);
-        ImpressionTracked.Raise(unit, {"Fullscreen", "Desktop", unit, 0.0, ImpressionJson(unit, "Fullscreen")});
+        ImpressionTracked.Raise(unit,
+                                {"Fullscreen", "Desktop", unit, 0.0, ImpressionJson(unit, "Fullscreen")});
     }
     auto self = shared_from_this();
     Later(kFullscreenSeconds, [self, unit, rewarded] {

@@ -28,7 +28,8 @@ public:
     bool HasRewardedVideo(const std::string& unit) override { return _ready[unit]; }
     void ShowRewarded(const std::string& unit) override;
     void LoadBannerSupport(const std::string&) override {}
-    void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth, int maxHeight) override;
+    void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth,
+                       int maxHeight) override;
     void HideBanner(const std::string& unit) override;
     void DestroyBanner(const std::string& unit) override;
 

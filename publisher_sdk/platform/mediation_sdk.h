@@ -55,7 +55,8 @@ public:
     virtual void ShowRewarded(const std::string& unit) = 0;
 
     virtual void LoadBannerSupport(const std::string& unit) = 0;
-    virtual void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth, int maxHeight) = 0;
+    virtual void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth,
+                               int maxHeight) = 0;
     virtual void HideBanner(const std::string& unit) = 0;
     virtual void DestroyBanner(const std::string& unit) = 0;
 

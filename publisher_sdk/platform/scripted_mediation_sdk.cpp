@@ -8,7 +8,8 @@
 namespace Qez::Platform {
 
 namespace {
-Engine::Routine RunAfter(int frames, std::shared_ptr<ScriptedMediationSdk> keep, std::function<void()> action) {
+Engine::Routine RunAfter(int frames, std::shared_ptr<ScriptedMediationSdk> keep,
+                         std::function<void()> action) {
     co_await Engine::Frames(frames);
     action();
 }
@@ -37,8 +38,8 @@ int ScriptedMediationSdk::CallCount(const std::string& call) const {
 }
 
 ImpressionData ScriptedMediationSdk::Impression(std::string format, std::optional<std::string> network,
-                                                std::optional<std::string> placement, std::optional<double> revenue,
-                                                std::string json) {
+                                                std::optional<std::string> placement,
+                                                std::optional<double> revenue, std::string json) {
     return {std::move(format), std::move(network), std::move(placement), revenue, std::move(json)};
 }
 
@@ -76,8 +77,10 @@ void ScriptedMediationSdk::ShowRewarded(const std::string& unit) {
     rewardedReady[unit] = false;
 }
 
-void ScriptedMediationSdk::RequestBanner(const std::string& unit, BannerPosition, int maxWidth, int maxHeight) {
-    calls.push_back("RequestBanner " + unit + " " + std::to_string(maxWidth) + "x" + std::to_string(maxHeight));
+void ScriptedMediationSdk::RequestBanner(const std::string& unit, BannerPosition, int maxWidth,
+                                         int maxHeight) {
+    calls.push_back("RequestBanner " + unit + " " + std::to_string(maxWidth) + "x" +
+                    std::to_string(maxHeight));
     Script s = banner;
     if (s.answer == Answer::None) return;
     After(s.afterFrames, [this, unit, s] {

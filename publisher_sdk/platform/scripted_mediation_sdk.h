@@ -40,16 +40,21 @@ public:
     void Initialize(const MediationInitOptions& options) override { initOptions = options; }
     void GrantConsent() override { consentCalls.push_back(true); }
     void RevokeConsent() override { consentCalls.push_back(false); }
-    void LoadInterstitialSupport(const std::string& unit) override { calls.push_back("LoadInterstitialSupport " + unit); }
+    void LoadInterstitialSupport(const std::string& unit) override {
+        calls.push_back("LoadInterstitialSupport " + unit);
+    }
     void RequestInterstitial(const std::string& unit, const std::string& keywords) override;
     bool IsInterstitialReady(const std::string& unit) override { return interstitialReady[unit]; }
     void ShowInterstitial(const std::string& unit) override;
-    void LoadRewardedSupport(const std::string& unit) override { calls.push_back("LoadRewardedSupport " + unit); }
+    void LoadRewardedSupport(const std::string& unit) override {
+        calls.push_back("LoadRewardedSupport " + unit);
+    }
     void RequestRewarded(const std::string& unit) override;
     bool HasRewardedVideo(const std::string& unit) override { return rewardedReady[unit]; }
     void ShowRewarded(const std::string& unit) override;
     void LoadBannerSupport(const std::string& unit) override { calls.push_back("LoadBannerSupport " + unit); }
-    void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth, int maxHeight) override;
+    void RequestBanner(const std::string& unit, BannerPosition position, int maxWidth,
+                       int maxHeight) override;
     void HideBanner(const std::string& unit) override { calls.push_back("HideBanner " + unit); }
     void DestroyBanner(const std::string& unit) override { calls.push_back("DestroyBanner " + unit); }
 };

@@ -50,7 +50,9 @@ void MediationInterstitialAd::Show() {
     _events.Sdk().ShowInterstitial(_adUnit);
 }
 
-bool MediationInterstitialAd::IsLoaded() { return _events.Sdk().IsInterstitialReady(_adUnit); }
+bool MediationInterstitialAd::IsLoaded() {
+    return _events.Sdk().IsInterstitialReady(_adUnit);
+}
 
 void MediationInterstitialAd::RegisterEvents() {
     DebugLog("RegisterEvents");
@@ -105,7 +107,9 @@ void MediationRewardedAd::Show() {
     _events.Sdk().ShowRewarded(_adUnit);
 }
 
-bool MediationRewardedAd::IsLoaded() { return _events.Sdk().HasRewardedVideo(_adUnit); }
+bool MediationRewardedAd::IsLoaded() {
+    return _events.Sdk().HasRewardedVideo(_adUnit);
+}
 
 void MediationRewardedAd::RegisterEvents() {
     DebugLog("RegisterEvents");
@@ -115,13 +119,15 @@ void MediationRewardedAd::RegisterEvents() {
                                           "MediationRewardedAd");
                     OnAdLoadedCallback();
                 }));
-    _events.Add(sdk.RewardedFailed, ForUnit(_adUnit, [this](const std::string& error) { OnAdFailedCallback(error); }));
+    _events.Add(sdk.RewardedFailed,
+                ForUnit(_adUnit, [this](const std::string& error) { OnAdFailedCallback(error); }));
     _events.Add(sdk.RewardedFailedToPlay,
                 ForUnit(_adUnit, [this](const std::string& error) { OnAdFailedToPlayCallback(error); }));
     _events.Add(sdk.RewardedExpired, ForUnit(_adUnit, [this] { OnAdExpiredCallback(); }));
     _events.Add(sdk.RewardedShown, ForUnit(_adUnit, [this] { DebugLog("OnAdShownCallback"); }));
     _events.Add(sdk.RewardedClicked, ForUnit(_adUnit, [this] { DebugLog("OnAdClickedCallback"); }));
-    _events.Add(sdk.RewardedLeftApplication, ForUnit(_adUnit, [this] { DebugLog("OnAdLeftApplicationCallback"); }));
+    _events.Add(sdk.RewardedLeftApplication,
+                ForUnit(_adUnit, [this] { DebugLog("OnAdLeftApplicationCallback"); }));
     _events.Add(sdk.RewardedClosed, ForUnit(_adUnit, [this] { OnAdClosedCallback(); }));
     _events.Add(sdk.RewardedReceivedReward, ForUnit(_adUnit, [this] { OnAdReceivedRewardCallback(); }));
 }
@@ -167,7 +173,8 @@ void MediationBannerAd::RegisterEvents() {
                     _adRequestStartTime = Clock::now();
                     OnAdLoadedCallback(height);
                 }));
-    _events.Add(sdk.BannerFailed, ForUnit(_adUnit, [this](const std::string& error) { OnAdFailedCallback(error); }));
+    _events.Add(sdk.BannerFailed,
+                ForUnit(_adUnit, [this](const std::string& error) { OnAdFailedCallback(error); }));
     _events.Add(sdk.BannerClicked, ForUnit(_adUnit, [this] { OnAdClickedCallback(); }));
 }
 

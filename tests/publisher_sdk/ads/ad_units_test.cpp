@@ -25,7 +25,8 @@ TEST(SdkAdUnits, TheFirstFetchStartsAtOnceAndFailuresBackOffByTheLogOfTheirCount
         ASSERT_TRUE(ad.BackoffPending());
         double wait = std::log(k + 1.0);
         double start = Engine::Time::TimeSinceStart();
-        ASSERT_TRUE(sdk.world.RunUntil([&] { return sdk.mediation->CallCount("RequestInterstitial inter-1") == k + 1; }));
+        ASSERT_TRUE(sdk.world.RunUntil(
+            [&] { return sdk.mediation->CallCount("RequestInterstitial inter-1") == k + 1; }));
         double waited = Engine::Time::TimeSinceStart() - start;
         EXPECT_GE(waited, wait - 1e-6);
         EXPECT_LT(waited, wait + 2 * sdk.world.Step());
@@ -48,7 +49,8 @@ TEST(SdkAdUnits, ABackOffStandsStillAtTimeScaleZero) {
     for (int i = 0; i < 300; ++i) sdk.world.RunFrame(0, 1.0 / 60);  // five seconds of real time
     EXPECT_EQ(sdk.mediation->CallCount("RequestRewarded rewarded-1"), 1);
     Engine::Time::SetTimeScale(1);
-    EXPECT_TRUE(sdk.world.RunUntil([&] { return sdk.mediation->CallCount("RequestRewarded rewarded-1") == 2; }, 60));
+    EXPECT_TRUE(
+        sdk.world.RunUntil([&] { return sdk.mediation->CallCount("RequestRewarded rewarded-1") == 2; }, 60));
 }
 
 TEST(SdkAdUnits, ASecondFailureWhileABackOffWaitsReplacesIt) {
@@ -87,10 +89,10 @@ TEST(SdkAdUnits, RewardedCompletionsOnEveryPath) {
         std::vector<std::string> events;  // raised after the show, in order
         std::vector<bool> completions;
     };
-    for (const Row& row : {Row{"reward then close", {"reward", "close"}, {true}},
-                           Row{"close only", {"close"}, {false}},
-                           Row{"failed to play", {"fail-play"}, {false}},
-                           Row{"destroyed while showing", {"destroy"}, {false}}}) {
+    for (const Row& row :
+         {Row{"reward then close", {"reward", "close"}, {true}}, Row{"close only", {"close"}, {false}},
+          Row{"failed to play", {"fail-play"}, {false}},
+          Row{"destroyed while showing", {"destroy"}, {false}}}) {
         SCOPED_TRACE(row.name);
         AdsWorld sdk;
         sdk.mediation->rewarded.answer = Answer::Load;
@@ -129,7 +131,8 @@ TEST(SdkAdUnits, AnInterstitialCompletesOnceWhenItClosesFailsToDisplayOrGoes) {
         ad.Show();
         std::string p = path;
         if (p == "close") sdk.mediation->InterstitialDismissed.Raise("inter-1");
-        if (p == "display failure") sdk.mediation->InterstitialFailedToDisplay.Raise("inter-1", "no activity");
+        if (p == "display failure")
+            sdk.mediation->InterstitialFailedToDisplay.Raise("inter-1", "no activity");
         if (p == "destroy") ad.Destroy();
         EXPECT_EQ(completions, std::vector<bool>{p == "close"});
         // A later close of another interstitial does not raise it again.
@@ -142,9 +145,9 @@ TEST(SdkAdUnits, BannersAskForTheirSizeAndRaiseTheSharedEvents) {
     AdsWorld sdk;
     Ads::Mediation::MediationBannerAd banner("banner-1", true);
     EXPECT_EQ(sdk.mediation->CallCount("LoadBannerSupport banner-1"), 1);
-    EXPECT_TRUE(std::none_of(sdk.mediation->calls.begin(), sdk.mediation->calls.end(),
-                             [](auto& c) { return c.rfind("RequestBanner", 0) == 0; }))
-        << "no fetch until shown";
+    EXPECT_TRUE(std::none_of(sdk.mediation->calls.begin(), sdk.mediation->calls.end(), [](auto& c) {
+        return c.rfind("RequestBanner", 0) == 0;
+    })) << "no fetch until shown";
     int showing = 0, hiding = 0;
     std::vector<float> heights;
     Ads::BannerAd::OnBannerShowing() += [&] { ++showing; };

@@ -13,8 +13,7 @@ namespace SdkTest {
 
 struct AdsWorld : SdkWorld {
     AdsWorld() : AdsWorld(nlohmann::json::object()) {}
-    explicit AdsWorld(nlohmann::json settings)
-        : SdkWorld(false, WithUnits(std::move(settings))) {
+    explicit AdsWorld(nlohmann::json settings) : SdkWorld(false, WithUnits(std::move(settings))) {
         mediation = std::make_shared<Qez::Platform::ScriptedMediationSdk>();
         Qez::Platform::MediationSdk::SetInstance(mediation);
         attribution = std::make_shared<Qez::Platform::ScriptedAttributionSdk>();

@@ -15,7 +15,8 @@ TEST(SdkDesktopAds, PlaceholderAdsLoadShowForTwoSecondsOfRealTimeAndComplete) {
     auto& ads = sdk.Ads();
     ads.Init(Core::QezAds::MediationMode::MediationSdk);
     ASSERT_TRUE(sdk.world.RunUntil([&] { return ads.InitComplete; }, 5));
-    ASSERT_TRUE(sdk.world.RunUntil([&] { return ads.IsInterstitialAvailable() && ads.IsRewardedLoaded(false); }, 5));
+    ASSERT_TRUE(
+        sdk.world.RunUntil([&] { return ads.IsInterstitialAvailable() && ads.IsRewardedLoaded(false); }, 5));
 
     // The game pauses its time while an interstitial shows; the placeholder runs on real time.
     int interstitials = 0;

@@ -148,7 +148,8 @@ TEST(SdkAds, AnInterstitialThatCannotDisplayStillCompletesOnce) {
         ASSERT_EQ(sdk.mediation->CallCount("ShowInterstitial inter-1"), 1);
         EXPECT_EQ(completions, 0);
         std::string p = path;
-        if (p == "display failure") sdk.mediation->InterstitialFailedToDisplay.Raise("inter-1", "no activity");
+        if (p == "display failure")
+            sdk.mediation->InterstitialFailedToDisplay.Raise("inter-1", "no activity");
         if (p == "unit destroyed") sdk.Ads().DestroyIntersitital();
         if (p == "closed") sdk.mediation->InterstitialDismissed.Raise("inter-1");
         EXPECT_EQ(completions, 1);
@@ -185,7 +186,8 @@ TEST(SdkAds, BannersAskedForBeforeInitialisation) {
         bool hideBeforeInit;
         bool shownAfter;
     };
-    for (Row row : {Row{"shown before init", false, true}, Row{"shown then hidden before init", true, false}}) {
+    for (Row row :
+         {Row{"shown before init", false, true}, Row{"shown then hidden before init", true, false}}) {
         SCOPED_TRACE(row.name);
         AdsWorld sdk;
         sdk.mediation->banner.answer = Answer::Load;
@@ -215,7 +217,9 @@ TEST(SdkAds, TheBannersShownMarkStaysAfterAFailedLoad) {
 }
 
 TEST(SdkAds, InitialisationHandsTheNetworksAndConsentToTheMediationSdk) {
-    AdsWorld sdk({{"AdMobAndroidAppId", "admob-app"}, {"ApplovinSDKKey", "lovin"}, {"SmaatoPublisherId", "1100042525"}});
+    AdsWorld sdk({{"AdMobAndroidAppId", "admob-app"},
+                  {"ApplovinSDKKey", "lovin"},
+                  {"SmaatoPublisherId", "1100042525"}});
     Internal::GDPR::GDPR::Instance().SessionConsentResult = Internal::GDPR::SessionConsentResult{true, false};
     sdk.Ads().Init(QezAds::MediationMode::MediationSdk);
     ASSERT_TRUE(sdk.mediation->initOptions);
@@ -243,7 +247,9 @@ TEST(SdkAds, InitialisationHandsTheNetworksAndConsentToTheMediationSdk) {
 }
 
 TEST(SdkAds, NoAdUnitsSkipTheMediationSdk) {
-    AdsWorld sdk({{"AndroidBannerAdUnitId", ""}, {"AndroidInterstitialAdUnitId", ""}, {"AndroidRewardedVideoAdUnitId", ""}});
+    AdsWorld sdk({{"AndroidBannerAdUnitId", ""},
+                  {"AndroidInterstitialAdUnitId", ""},
+                  {"AndroidRewardedVideoAdUnitId", ""}});
     sdk.Ads().Init(QezAds::MediationMode::MediationSdk);
     EXPECT_FALSE(sdk.mediation->initOptions);
     EXPECT_TRUE(sdk.world.Log().Contains("No ad units are set"));
@@ -255,10 +261,11 @@ TEST(SdkAds, ImpressionsAreTypedByFormatThenByUnit) {
         const char* unit;
         std::optional<std::string> token;  // the attribution event sent, if any
     };
-    std::vector<Row> rows = {{"Fullscreen", "x", "inter-token"},        {"Rewarded video", "x", "rewarded-token"},
-                             {"Rewarded Video", "x", "rewarded-token"}, {"Banner", "x", "banner-token"},
-                             {"Native", "banner-1", "banner-token"},    {"Native", "inter-1", "inter-token"},
-                             {"Native", "rewarded-1", "rewarded-token"}, {"Native", "other", std::nullopt}};
+    std::vector<Row> rows = {
+        {"Fullscreen", "x", "inter-token"},         {"Rewarded video", "x", "rewarded-token"},
+        {"Rewarded Video", "x", "rewarded-token"},  {"Banner", "x", "banner-token"},
+        {"Native", "banner-1", "banner-token"},     {"Native", "inter-1", "inter-token"},
+        {"Native", "rewarded-1", "rewarded-token"}, {"Native", "other", std::nullopt}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.format) + " " + row.unit);
         AdsWorld sdk({{"AttributionInterstitialImpressionEvent", "inter-token"},
@@ -286,7 +293,8 @@ TEST(SdkAds, ImpressionsAreTypedByFormatThenByUnit) {
     // Without the JSON text nothing is tracked.
     AdsWorld sdk;
     sdk.InitAds();
-    sdk.mediation->ImpressionTracked.Raise("inter-1", Platform::ScriptedMediationSdk::Impression("Fullscreen", {}, {}, {}, ""));
+    sdk.mediation->ImpressionTracked.Raise(
+        "inter-1", Platform::ScriptedMediationSdk::Impression("Fullscreen", {}, {}, {}, ""));
     EXPECT_TRUE(sdk.attribution->adRevenue.empty());
     EXPECT_TRUE(sdk.world.Log().Contains("Impression JSON Representation is null or empty!"));
 }
@@ -300,9 +308,11 @@ TEST(SdkAds, TheBannerBackdropsHeight) {
     for (Row row : {Row{160, 800, false, 0, 54}, Row{160, 400, false, 0, 32}, Row{160, 399, false, 0, 32},
                     Row{480, 2340, false, 0, 162}, Row{480, 1200, false, 0, 96}, Row{320, 2560, true, 0, 120},
                     Row{480, 2340, false, 66, 228}}) {
-        SCOPED_TRACE(testing::Message() << row.dpi << " " << row.screenHeight << " " << row.tablet << " " << row.inset);
-        EXPECT_FLOAT_EQ(UI::BannerBackground::CalculateHeight(row.dpi, row.screenHeight, row.tablet, row.inset),
-                        row.height);
+        SCOPED_TRACE(testing::Message()
+                     << row.dpi << " " << row.screenHeight << " " << row.tablet << " " << row.inset);
+        EXPECT_FLOAT_EQ(
+            UI::BannerBackground::CalculateHeight(row.dpi, row.screenHeight, row.tablet, row.inset),
+            row.height);
     }
 
     // The backdrop itself: hidden until a banner loads, sized from the screen, kept for height 0.

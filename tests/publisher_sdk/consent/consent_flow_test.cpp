@@ -1,8 +1,8 @@
 // The consent flow: the service's answers, the screens' rules and paths, their texts and links.
 #include <gtest/gtest.h>
 
-#include "publisher_sdk/consent/consent_world.h"
 #include "engine/platform/application.h"
+#include "publisher_sdk/consent/consent_world.h"
 #include "publisher_sdk/internal/storage/prefs_storage.h"
 
 using namespace Qez;
@@ -19,7 +19,8 @@ std::string TextsJson(const std::string& title, const std::string& desc = "") {
 
 std::string Answer(bool needs, bool has, bool ads, const std::string& text = "null") {
     return R"({"needs_consent":)" + std::string(needs ? "true" : "false") + R"(,"has_consent":)" +
-           (has ? "true" : "false") + R"(,"ads_consent":)" + (ads ? "true" : "false") + R"(,"text":)" + text + "}";
+           (has ? "true" : "false") + R"(,"ads_consent":)" + (ads ? "true" : "false") + R"(,"text":)" + text +
+           "}";
 }
 
 enum class Shown { None, Initial, SupportBanner };
@@ -34,13 +35,14 @@ TEST(SdkConsent, TheServiceAnswerDecidesTheResultAndTheScreen) {
         Shown shown;
     };
     std::vector<Row> rows = {
-        {"has consent without ads", EncryptedReply(Answer(true, true, false)), SessionConsentResult{true, false},
-         Shown::SupportBanner},
+        {"has consent without ads", EncryptedReply(Answer(true, true, false)),
+         SessionConsentResult{true, false}, Shown::SupportBanner},
         {"has consent with ads", EncryptedReply(Answer(false, true, true)), SessionConsentResult{false, true},
          Shown::None},
         {"needs consent", EncryptedReply(Answer(true, false, false, TextsJson("Hello"))), std::nullopt,
          Shown::Initial},
-        {"neither", EncryptedReply(Answer(false, false, false)), SessionConsentResult{false, true}, Shown::None},
+        {"neither", EncryptedReply(Answer(false, false, false)), SessionConsentResult{false, true},
+         Shown::None},
         {"HTTP 500", Reply(500, "broken"), SessionConsentResult{false, true}, Shown::None},
         {"time-out", Reply(200, "late", std::chrono::milliseconds(1500)), SessionConsentResult{false, true},
          Shown::None},
@@ -85,8 +87,9 @@ TEST(SdkConsent, TheStartButtonNeedsThePrivacyAndTheAgeToggles) {
     struct Row {
         bool privacy, ads, age, enabled;
     };
-    for (Row row : {Row{false, false, false, false}, Row{true, false, false, false}, Row{false, true, true, false},
-                    Row{true, true, false, false}, Row{true, false, true, true}, Row{true, true, true, true}}) {
+    for (Row row :
+         {Row{false, false, false, false}, Row{true, false, false, false}, Row{false, true, true, false},
+          Row{true, true, false, false}, Row{true, false, true, true}, Row{true, true, true, true}}) {
         SCOPED_TRACE(testing::Message() << row.privacy << row.ads << row.age);
         sdk.Ui().ActivateInitialScreen();  // every toggle starts off
         sdk.Tap(screen->AdsToggle);
@@ -207,7 +210,8 @@ TEST(SdkConsent, ServerTextsWithBackslashNBreakLinesAndEmptyTextsKeepTheBuiltInO
     ASSERT_TRUE(screen->IsShown());
     EXPECT_EQ(screen->TitleText->Text(), "Play a\nb");
     EXPECT_EQ(screen->TitleText->LineCount(), 2);
-    EXPECT_EQ(screen->DescText->Text(), UI::GDPR::BuiltInText("initial_text_desc")) << "empty keeps the built-in";
+    EXPECT_EQ(screen->DescText->Text(), UI::GDPR::BuiltInText("initial_text_desc"))
+        << "empty keeps the built-in";
     EXPECT_EQ(screen->AcceptButtonText->Text(), "Start playing") << "a key the server left out";
 
     // With no texts stored at all, the built-in title names the game.
@@ -234,9 +238,10 @@ TEST(SdkConsent, LinksOpenThePrivacySitePagesAndTheDeleteScreenOpensOnlyThatSite
     sdk.Tap(ui.SettingsPanelOff->ConsentLink);
     sdk.Tap(ui.SettingsPanelOff->AccessLink);
     EXPECT_EQ(sdk.opener->opened,
-              (std::vector<std::string>{"https://privacy.example.com/privacy", "https://privacy.example.com/consent",
-                                        "https://privacy.example.com/terms", "https://privacy.example.com/consent",
-                                        "https://privacy.example.com/request"}));
+              (std::vector<std::string>{
+                  "https://privacy.example.com/privacy", "https://privacy.example.com/consent",
+                  "https://privacy.example.com/terms", "https://privacy.example.com/consent",
+                  "https://privacy.example.com/request"}));
     sdk.Tap(ui.SettingsPanelOff->DeleteLink);
     ASSERT_TRUE(ui.DeletePanel->IsShown());
 
@@ -244,11 +249,12 @@ TEST(SdkConsent, LinksOpenThePrivacySitePagesAndTheDeleteScreenOpensOnlyThatSite
         const char* id;
         bool opened;
     };
-    for (Row row : {Row{"https://privacy.example.com/delete?u=1", true}, Row{"https://www.privacy.example.com/x", true},
-                    Row{"http://privacy.example.com/delete", false}, Row{"https://evil.example.org/", false},
-                    Row{"https://privacy.example.com.evil.org/", false},
-                    Row{"https://privacy.example.com@evil.org/", false}, Row{"file:///etc/passwd", false},
-                    Row{"delete_my_data", false}, Row{"--help", false}}) {
+    for (Row row :
+         {Row{"https://privacy.example.com/delete?u=1", true}, Row{"https://www.privacy.example.com/x", true},
+          Row{"http://privacy.example.com/delete", false}, Row{"https://evil.example.org/", false},
+          Row{"https://privacy.example.com.evil.org/", false},
+          Row{"https://privacy.example.com@evil.org/", false}, Row{"file:///etc/passwd", false},
+          Row{"delete_my_data", false}, Row{"--help", false}}) {
         SCOPED_TRACE(row.id);
         sdk.opener->opened.clear();
         ui.DeletePanel->OnDescriptionLink(row.id);

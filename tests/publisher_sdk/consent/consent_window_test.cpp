@@ -53,8 +53,10 @@ TEST(SdkConsentWindow, TheInitialScreenIsDrawnAndPlayedWithTheMouse) {
 
     // The card is drawn white over the camera's clear, the dimmer darkens what is around it.
     const int h = window.PixelHeight();
-    Engine::Rect card = screen->StartButton->GetGameObject()->GetComponent<Engine::RectTransform>()->ScreenRect();
-    auto right = backend->ReadScreen(static_cast<int>(card.x + card.width) + 20, static_cast<int>(card.y) - 10, 1, 1);
+    Engine::Rect card =
+        screen->StartButton->GetGameObject()->GetComponent<Engine::RectTransform>()->ScreenRect();
+    auto right =
+        backend->ReadScreen(static_cast<int>(card.x + card.width) + 20, static_cast<int>(card.y) - 10, 1, 1);
     EXPECT_EQ(right[0], Engine::Color32(255, 255, 255, 255));
     auto edge = backend->ReadScreen(2, h - 3, 1, 1)[0];
     EXPECT_LT(edge.b, 130) << "the dimmed camera clear";

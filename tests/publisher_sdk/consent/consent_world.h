@@ -17,13 +17,12 @@ namespace SdkTest {
 
 struct ConsentWorld : SdkWorld {
     ConsentWorld() {
-        Engine::Resources::SetJson(
-            "QezSettings", {{"ZovGameId", "game-42"},
-                            {"CipherKey", key},
-                            {"Services",
-                             {{"Consent", server.ServiceUrl("consent")},
-                              {"Analytics", server.ServiceUrl("analytics")},
-                              {"PrivacySite", "https://privacy.example.com"}}}});
+        Engine::Resources::SetJson("QezSettings", {{"ZovGameId", "game-42"},
+                                                   {"CipherKey", key},
+                                                   {"Services",
+                                                    {{"Consent", server.ServiceUrl("consent")},
+                                                     {"Analytics", server.ServiceUrl("analytics")},
+                                                     {"PrivacySite", "https://privacy.example.com"}}}});
         opener = std::make_shared<Qez::Platform::RecordingUrlOpener>();
         Qez::Platform::UrlOpener::SetInstance(opener);
     }

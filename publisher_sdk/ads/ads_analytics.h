@@ -1,5 +1,5 @@
 #pragma once
-// What the ads and the consent flow tell the analytics facade and read from it.
+// What the ads and the consent flow tell the analytics facade (`Core::QezAnalytics`) and read from it.
 #include <cstdint>
 #include <optional>
 #include <string>

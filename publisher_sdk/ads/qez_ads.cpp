@@ -8,6 +8,7 @@
 #include "publisher_sdk/ads/ads_analytics.h"
 #include "publisher_sdk/ads/banner_background.h"
 #include "publisher_sdk/ads/mediation/mediation_ads.h"
+#include "publisher_sdk/analytics/qez_analytics.h"
 #include "publisher_sdk/components/log.h"
 #include "publisher_sdk/consent/gdpr.h"
 #include "publisher_sdk/data/settings.h"
@@ -35,6 +36,12 @@ const char* TypeName(AdUnitType type) {
 const char* ModeName(QezAds::MediationMode mode) {
     return mode == QezAds::MediationMode::Admob ? "Admob" : "MediationSdk";
 }
+
+// What analytics asks about loaded ads, answered by the facade of the moment.
+struct FacadeAvailability : AdAvailability {
+    bool IsInterstitialLoaded() const override { return QezAds::Instance().IsInterstitialAvailable(); }
+    bool IsRewardedLoaded(bool log) const override { return QezAds::Instance().IsRewardedLoaded(log); }
+};
 }  // namespace
 
 QezAds::QezAds()
@@ -91,6 +98,7 @@ void QezAds::Init(MediationMode mode) {
                              " RewardedUnit: " + _rewardedAdUnit,
                          "Init");
     UI::BannerBackground::Create();
+    QezAnalytics::Instance()->SetAdAvailability(std::make_shared<FacadeAvailability>());
     if (mode == MediationMode::MediationSdk) InitializeMediation();
 }
 

@@ -7,18 +7,18 @@
 #include "publisher_sdk/internal/game_config/qez_game_config.h"
 #include "publisher_sdk/platform/attribution_sdk.h"
 #include "publisher_sdk/platform/scripted_mediation_sdk.h"
-#include "publisher_sdk/sdk_world.h"
+#include "publisher_sdk/analytics_world.h"
 
 namespace SdkTest {
 
-struct AdsWorld : SdkWorld {
+struct AdsWorld : AnalyticsWorld {
     AdsWorld() : AdsWorld(nlohmann::json::object()) {}
-    explicit AdsWorld(nlohmann::json settings) : SdkWorld(false, WithUnits(std::move(settings))) {
+    explicit AdsWorld(nlohmann::json settings) : AnalyticsWorld(WithUnits(std::move(settings))) {
         mediation = std::make_shared<Qez::Platform::ScriptedMediationSdk>();
         Qez::Platform::MediationSdk::SetInstance(mediation);
         attribution = std::make_shared<Qez::Platform::ScriptedAttributionSdk>();
         Qez::Platform::AttributionSdk::SetInstance(attribution);
-        Qez::Internal::GameConfig::QezGameConfig::Instance().Init();
+        Started();
     }
     static nlohmann::json WithUnits(nlohmann::json settings) {
         nlohmann::json units = {{"AndroidBannerAdUnitId", "banner-1"},

@@ -51,6 +51,59 @@ TEST(SdkAds, PacingKeepsTheIntervalAfterStartAndAfterEachInterstitial) {
     }
 }
 
+TEST(SdkAds, TheIntervalComesFromTheConfiguredListAndTheAnalyticsCounters) {
+    constexpr std::int64_t kDay = 86'400'000;
+    struct Row {
+        const char* name;
+        std::int64_t config;
+        const char* listKey;
+        std::string list;
+        int counter;  // sessions, days, impressions or session interstitials, by config
+        int interval;
+    };
+    std::vector<Row> rows = {
+        {"sessions 1", 2, "ad_interval_sessions_config", "[30,20,10]", 1, 30},
+        {"sessions 2", 2, "ad_interval_sessions_config", "[30,20,10]", 2, 20},
+        {"sessions 3", 2, "ad_interval_sessions_config", "[30,20,10]", 3, 10},
+        {"sessions 9", 2, "ad_interval_sessions_config", "[30,20,10]", 9, 10},
+        {"sessions, empty list", 2, "ad_interval_sessions_config", "[]", 2, 30},
+        {"sessions, no list", 2, "ad_interval_sessions_config", "", 2, 30},
+        {"sessions, broken list", 2, "ad_interval_sessions_config", "[30,", 2, 30},
+        {"day 0", 1, "ad_interval_days_config", "[40,25]", 0, 40},
+        {"day 1", 1, "ad_interval_days_config", "[40,25]", 1, 25},
+        {"day 5", 1, "ad_interval_days_config", "[40,25]", 5, 25},
+        {"impressions 0", 3, "ad_interval_ads_config", "[50,45,35]", 0, 50},
+        {"impressions 2", 3, "ad_interval_ads_config", "[50,45,35]", 2, 35},
+        {"session interstitials 1", 4, "ad_interval_session_ads_config", "[60,55]", 1, 55},
+        {"unknown config", 7, "ad_interval_sessions_config", "[1]", 1, 30},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AdsWorld sdk;
+        FakeClocks clocks;
+        clocks.Install(sdk.Ads());
+        Engine::RemoteDefaults defaults = {{"ad_interval_config_id", row.config}};
+        if (!row.list.empty()) defaults[row.listKey] = row.list;
+        sdk.remote->SetDefaults(defaults);
+        auto& user = *sdk.Facade().UserData;
+        switch (row.config) {
+            case 1:
+                clocks.utc = user.FirstTouchTimestamp + row.counter * kDay + kDay / 2;
+                break;
+            case 2:
+                user.AmountSession = row.counter;
+                break;
+            case 3:
+                user.AmountInterstitialImpressions = row.counter;
+                break;
+            case 4:
+                sdk.Facade().SessionInterCount = row.counter;
+                break;
+        }
+        EXPECT_EQ(sdk.Ads().GetAdConditions().GetCurrentAdInterval(), row.interval);
+    }
+}
+
 TEST(SdkAds, TheRewardedGraceFollowsOnlyAVideoThatPaidOut) {
     AdsWorld sdk;
     FakeClocks clocks;
@@ -278,6 +331,7 @@ TEST(SdkAds, ImpressionsAreTypedByFormatThenByUnit) {
         EXPECT_EQ(sdk.attribution->adRevenue[0].second, "{\"impression\":1}");
         if (!row.token) {
             EXPECT_TRUE(sdk.attribution->events.empty());
+            EXPECT_EQ(sdk.Types().back(), "unknown_impression");
             EXPECT_TRUE(sdk.world.Log().Contains("Unknown impression: {\"impression\":1}"));
             continue;
         }
@@ -289,10 +343,22 @@ TEST(SdkAds, ImpressionsAreTypedByFormatThenByUnit) {
                       {"network", "NetA"}, {"placement_id", "NULL"}, {"version", "3.0.6"}}));
         EXPECT_EQ(event.revenue, 0.0125);
         EXPECT_EQ(event.currency, "USD");
+        auto types = sdk.Types();
+        std::string impression = *row.token == "inter-token"      ? "interstitial_impression"
+                                 : *row.token == "rewarded-token" ? "rewarded_impression"
+                                                                  : "banner_impression";
+        EXPECT_EQ(std::count(types.begin(), types.end(), impression), 1) << testing::PrintToString(types);
     }
-    // Without the JSON text nothing is tracked.
+    // Without the JSON text nothing is tracked; without a token the analytics impression is skipped too.
     AdsWorld sdk;
     sdk.InitAds();
+    sdk.mediation->ImpressionTracked.Raise(
+        "inter-1", Platform::ScriptedMediationSdk::Impression("Fullscreen", "NetA", "p", 0.5));
+    auto types = sdk.Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), "interstitial_impression"), 0);
+    EXPECT_TRUE(sdk.attribution->events.empty());
+    ASSERT_EQ(sdk.attribution->adRevenue.size(), 1u);
+    sdk.attribution->adRevenue.clear();
     sdk.mediation->ImpressionTracked.Raise(
         "inter-1", Platform::ScriptedMediationSdk::Impression("Fullscreen", {}, {}, {}, ""));
     EXPECT_TRUE(sdk.attribution->adRevenue.empty());

@@ -60,7 +60,9 @@ TEST(SdkConsent, TheServiceAnswerDecidesTheResultAndTheScreen) {
         EXPECT_EQ(sdk.Ui().SupportBanner->IsShown(), row.shown == Shown::SupportBanner);
         bool stored = Internal::Storage::PrefsStorage::Instance().HasKey("Qez.GDPR");
         EXPECT_EQ(stored, row.shown == Shown::Initial);
-        EXPECT_EQ(sdk.world.Log().Count("gdpr_consent_screen_show"), row.shown == Shown::Initial ? 1u : 0u);
+        auto types = sdk.Types();
+        EXPECT_EQ(std::count(types.begin(), types.end(), "gdpr_consent_screen_show"),
+                  row.shown == Shown::Initial ? 1 : 0);
         Components::RequestRunner::SetTimeoutOverride(Components::RequestType::GDPRGetConsent, std::nullopt);
     }
 }
@@ -81,6 +83,7 @@ TEST(SdkConsent, TheGetRequestCarriesTheDeviceAndTheGame) {
 
 TEST(SdkConsent, TheStartButtonNeedsThePrivacyAndTheAgeToggles) {
     ConsentWorld sdk;
+    sdk.Facade().SetAdvertisingIdentifier("idfa-from-analytics");
     sdk.StartWith(EncryptedReply(Answer(true, false, false, TextsJson("Hi"))));
     auto* screen = sdk.Ui().InitialScreen;
     ASSERT_TRUE(screen->IsShown());
@@ -124,6 +127,10 @@ TEST(SdkConsent, TheStartButtonNeedsThePrivacyAndTheAgeToggles) {
     ASSERT_TRUE(set.plaintext);
     EXPECT_NE(set.plaintext->find(R"("gdpr_version":"v3","zov_id":"game-42","ac":true})"), std::string::npos)
         << *set.plaintext;
+    EXPECT_EQ(set.plaintext->rfind(R"({"idfa":"idfa-from-analytics",)", 0), 0u)
+        << "the analytics record's id";
+    EXPECT_EQ(sdk.Last().EventType(), "gdpr_gave_consent");
+    EXPECT_EQ(SdkTest::DataOf(sdk.Last().EventData), (SdkTest::Pairs{{"consent", "1"}}));
     EXPECT_TRUE(sdk.PumpUntil([&] { return sdk.world.Log().Contains("GDPRSetConsent success"); }));
 }
 

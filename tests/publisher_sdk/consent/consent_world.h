@@ -8,14 +8,14 @@
 #include "engine/input/scripted_input.h"
 #include "engine/render/canvas.h"
 #include "engine/render/canvas_widgets.h"
+#include "publisher_sdk/analytics_world.h"
 #include "publisher_sdk/consent/gdpr.h"
 #include "publisher_sdk/consent/gdpr_ui.h"
 #include "publisher_sdk/platform/url_opener.h"
-#include "publisher_sdk/sdk_world.h"
 
 namespace SdkTest {
 
-struct ConsentWorld : SdkWorld {
+struct ConsentWorld : AnalyticsWorld {
     ConsentWorld() {
         Engine::Resources::SetJson("QezSettings", {{"ZovGameId", "game-42"},
                                                    {"CipherKey", key},
@@ -25,6 +25,7 @@ struct ConsentWorld : SdkWorld {
                                                      {"PrivacySite", "https://privacy.example.com"}}}});
         opener = std::make_shared<Qez::Platform::RecordingUrlOpener>();
         Qez::Platform::UrlOpener::SetInstance(opener);
+        Started();
     }
 
     Qez::UI::GDPR::GDPRUI& Ui() { return *Qez::UI::GDPR::GDPRUI::Instance(); }

@@ -225,7 +225,7 @@ TEST(SdkConsent, ServerTextsWithBackslashNBreakLinesAndEmptyTextsKeepTheBuiltInO
     Internal::Storage::PrefsStorage::Instance().Delete("Qez.GDPR");
     sdk.Ui().ActivateWarningScreen(false, true, false);
     sdk.Ui().ActivateInitialScreen();
-    EXPECT_EQ(screen->TitleText->Text(), "Welcome to Tablewise");
+    EXPECT_EQ(screen->TitleText->Text(), "Welcome to " + Engine::Application::ProductName());
 
     // Unreadable stored texts: the built-in ones, and an exception report.
     Internal::Storage::PrefsStorage::Instance().SetString("Qez.GDPR", "{not json");

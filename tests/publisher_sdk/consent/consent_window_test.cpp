@@ -3,16 +3,9 @@
 
 #include <SDL2/SDL.h>
 
-// The desktop backend's headers, where they are now or where the engine's layering moves them.
-#if __has_include("engine/backends/desktop/window.h")
 #include "engine/backends/desktop/gl_backend.h"
 #include "engine/backends/desktop/virtual_display.h"
 #include "engine/backends/desktop/window.h"
-#else
-#include "engine/gl/virtual_display.h"
-#include "engine/platform/window/window.h"
-#include "engine/render/gl/gl_backend.h"
-#endif
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "publisher_sdk/consent/consent_world.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/freetype_font.h"
-#include "engine/runtime/engine_reset.h"
+#include "engine/engine.h"
 #include "ui/text/text.h"
 
 namespace {

@@ -1,10 +1,11 @@
 #include "support/loopback_server.h"
 
+#include "support/test_pki.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/x509v3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,55 +46,6 @@ std::optional<std::string> Unbase64(const std::string& text) {
     return out;
 }
 
-// Certificates made for the run.
-struct Pki {
-    EVP_PKEY* caKey = nullptr;
-    X509* caCert = nullptr;
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    ~Pki() {
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        X509_free(caCert);
-        EVP_PKEY_free(caKey);
-    }
-};
-
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext) throw std::runtime_error("certificate extension refused");
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-X509* MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial,
-               bool ca) {
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-    X509* issuing = issuer ? issuer : cert;
-    if (ca) {
-        AddExtension(cert, issuing, NID_basic_constraints, "critical,CA:TRUE");
-        AddExtension(cert, issuing, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        AddExtension(cert, issuing, NID_basic_constraints, "CA:FALSE");
-        AddExtension(cert, issuing, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        AddExtension(cert, issuing, NID_ext_key_usage, "serverAuth");
-    }
-    if (!X509_sign(cert, issuerKey, EVP_sha256())) throw std::runtime_error("certificate signing failed");
-    return cert;
-}
-
 }  // namespace
 
 std::string RecordedRequest::Header(const std::string& name) const {
@@ -117,7 +69,7 @@ struct LoopbackServer::Impl {
     };
     std::map<std::string, std::deque<Queued>> scripts;
     std::vector<RecordedRequest> requests;
-    Pki pki;
+    std::unique_ptr<TestPki> pki;
 
     std::optional<ScriptedAnswer> Take(const std::string& path) {
         std::lock_guard lock(mutex);
@@ -178,12 +130,8 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer(bool https) : _impl(std::make_unique<Impl>()), _https(https) {
     if (https) {
-        Pki& pki = _impl->pki;
-        pki.caKey = EVP_EC_gen("P-256");
-        pki.key = EVP_EC_gen("P-256");
-        if (!pki.caKey || !pki.key) throw std::runtime_error("key generation failed");
-        pki.caCert = MakeCert(pki.caKey, "Loopback Test CA", nullptr, pki.caKey, 1, true);
-        pki.cert = MakeCert(pki.key, "127.0.0.1", pki.caCert, pki.caKey, 2, false);
+        _impl->pki = std::make_unique<TestPki>("Loopback Test CA");
+        TestPki& pki = *_impl->pki;
         std::string pattern = (std::filesystem::temp_directory_path() / "loopback-ca-XXXXXX").string();
         int fd = ::mkstemp(pattern.data());
         if (fd < 0) throw std::runtime_error("could not write the CA file");

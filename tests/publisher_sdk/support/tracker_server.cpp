@@ -1,71 +1,11 @@
 #include "tracker_server.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
+#include "support/test_pki.h"
 
 #include <stdexcept>
 #include <thread>
 
 namespace SdkTest {
-
-namespace {
-
-void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext) throw std::runtime_error("certificate extension refused");
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-X509* MakeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial) {
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-    X509* issuing = issuer ? issuer : cert;
-    if (!issuer) {
-        AddExtension(cert, issuing, NID_basic_constraints, "critical,CA:TRUE");
-        AddExtension(cert, issuing, NID_key_usage, "critical,keyCertSign,cRLSign");
-    } else {
-        AddExtension(cert, issuing, NID_basic_constraints, "CA:FALSE");
-        AddExtension(cert, issuing, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-        AddExtension(cert, issuing, NID_ext_key_usage, "serverAuth");
-    }
-    if (!X509_sign(cert, issuerKey, EVP_sha256())) throw std::runtime_error("certificate signing failed");
-    return cert;
-}
-
-std::string Pem(X509* cert) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, cert);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio, &data);
-    std::string out(data, static_cast<std::size_t>(size));
-    BIO_free(bio);
-    return out;
-}
-
-std::string Pem(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio, &data);
-    std::string out(data, static_cast<std::size_t>(size));
-    BIO_free(bio);
-    return out;
-}
-
-}  // namespace
 
 class TrackerServer::Service final : public analyticspb::Tracker::Service {
 public:
@@ -117,17 +57,10 @@ public:
 };
 
 TrackerServer::TrackerServer() : _service(std::make_unique<Service>()) {
-    EVP_PKEY* caKey = EVP_EC_gen("P-256");
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* ca = MakeCert(caKey, "Tracker test CA", nullptr, caKey, 1);
-    X509* cert = MakeCert(key, "127.0.0.1", ca, caKey, 2);
-    _rootPem = Pem(ca);
+    TestSupport::TestPki pki("Tracker test CA");
+    _rootPem = TestSupport::TestPki::Pem(pki.caCert);
     grpc::SslServerCredentialsOptions tls;
-    tls.pem_key_cert_pairs.push_back({Pem(key), Pem(cert)});
-    X509_free(cert);
-    X509_free(ca);
-    EVP_PKEY_free(key);
-    EVP_PKEY_free(caKey);
+    tls.pem_key_cert_pairs.push_back({TestSupport::TestPki::Pem(pki.key), TestSupport::TestPki::Pem(pki.cert)});
 
     grpc::ServerBuilder builder;
     builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &_port);

@@ -4,6 +4,7 @@
 // the engine's step comes first). The objects' own callbacks, the routines and the deferred
 // destruction are the frame loop's fixed skeleton (engine/runtime/frame_loop.cpp).
 #include "engine/animation/animator.h"
+#include "engine/animation/skeleton_animation.h"
 #include "engine/animation/timeline.h"
 #include "engine/input/input.h"
 #include "engine/picking/pointer_messages.h"
@@ -32,10 +33,11 @@ const std::vector<EngineStep>& EngineSteps() {
         // 4. The pointer: on canvases first, then on colliders.
         {FrameHook::PointerMessages, -100, "canvas pointer", [] { CanvasInput::Process(); }},
         {FrameHook::PointerMessages, 0, "pointer messages", [] { PointerMessages::Run(); }},
-        // 8. Tweens, then what follows the values they set: timelines, animators, and particles
-        // (after the animators, so that an animation event that plays a system is seen).
+        // 8. Tweens, then what follows the values they set: timelines, skeleton tracks, animators,
+        // and particles (after the animators, so that an animation event that plays a system is seen).
         {FrameHook::Animation, 0, "tweens", &StepTweens},
         {FrameHook::Animation, 90, "timelines", [] { TimelinePlayer::StepAll(); }},
+        {FrameHook::Animation, 95, "skeleton tracks", [] { SkeletonAnimation::StepAll(); }},
         {FrameHook::Animation, 100, "animators", [] { Animator::StepAll(); }},
         {FrameHook::Animation, 200, "particles", [] { ParticleSystem::StepAll(); }},
         // 10. Trails before the cameras, the cameras lowest depth first, then the overlay canvases

@@ -79,6 +79,15 @@ void AttributionSdk::SetInstance(std::shared_ptr<AttributionSdk> sdk) {
     AttributionSlot() = std::move(sdk);
 }
 
+void DesktopAttributionSdk::Start(const AttributionConfig& config) {
+    Components::Log::Instance().Debug(std::string("Attribution started in the ") +
+                                          (config.environment == AttributionConfig::Environment::Production
+                                               ? "production"
+                                               : "sandbox") +
+                                          " environment",
+                                      "Attribution");
+}
+
 void DesktopAttributionSdk::TrackAdRevenue(const std::string& source, const std::string& impressionJson) {
     Components::Log::Instance().Debug("Ad revenue from " + source + ": " + impressionJson, "Attribution");
 }

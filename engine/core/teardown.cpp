@@ -28,7 +28,7 @@ void World::QueueDestroy(Object* target) {
 void World::DestroyNow(Object* target) {
     if (!target->IsAlive()) return;
     if (auto* go = dynamic_cast<GameObject*>(target)) {
-        Teardown({go});
+        Teardown({&go, 1});
     } else if (auto* c = dynamic_cast<Component*>(target)) {
         if (dynamic_cast<Transform*>(c)) {
             Log::Warning("A transform cannot be destroyed on its own; destroy its object instead.", c);
@@ -40,12 +40,17 @@ void World::DestroyNow(Object* target) {
 
 void World::ProcessPendingDestroys() {
     for (int round = 0; round < 64 && !_pendingDestroy.empty(); ++round) {
+        // Destroys queued by the callbacks go to the spare list (empty, capacity kept) for the next round.
         auto pending = std::move(_pendingDestroy);
+        _pendingDestroy = std::move(_spareDestroy);
         _pendingDestroy.clear();
         for (auto& [life, target] : pending) {
             life->destroyQueued = false;
             if (life->alive) DestroyNow(target);
+            life.reset();  // the block goes while its object is still in the cache
         }
+        pending.clear();
+        if (pending.capacity() > _spareDestroy.capacity()) _spareDestroy = std::move(pending);
     }
     Compact();
 }
@@ -60,7 +65,7 @@ void World::TeardownCallbacks(Component* c) {
     }
 }
 
-void World::Teardown(const std::vector<GameObject*>& roots, bool wholeScene) {
+void World::Teardown(std::span<GameObject* const> roots, bool wholeScene) {
     const auto depth = static_cast<std::size_t>(_teardownDepth);
     while (_scratch.size() <= depth) _scratch.push_back(std::make_unique<TeardownScratch>());
     TeardownScratch& sc = *_scratch[depth];
@@ -151,8 +156,10 @@ void World::EndTeardown() {
     if (--_teardownDepth > 0) return;
     ++_teardownDepth;
     while (!_graveyard.empty()) {
-        auto dead = std::move(_graveyard);
-        _graveyard.clear();
+        // Only the outermost teardown gets here, so the spare list is free to take the dead.
+        auto dead = std::move(_spareGraveyard);
+        dead.clear();
+        dead.swap(_graveyard);
         // Children made under a dying parent were born dead; they go with it.
         for (std::size_t i = 0; i < dead.size(); ++i) {
             for (Transform* t : dead[i]->_transform->_children) {
@@ -169,6 +176,8 @@ void World::EndTeardown() {
             }
         }
         for (auto it = dead.rbegin(); it != dead.rend(); ++it) delete *it;
+        dead.clear();
+        _spareGraveyard = std::move(dead);
     }
     --_teardownDepth;
     RunAfterTeardown();

@@ -3,6 +3,7 @@
 // manager instead.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -87,7 +88,7 @@ public:
     bool InTeardown() const { return _teardownDepth > 0; }
 
 private:
-    void Teardown(const std::vector<GameObject*>& roots, bool wholeScene = false);
+    void Teardown(std::span<GameObject* const> roots, bool wholeScene = false);
     void TeardownCallbacks(Component* c);
     void EndTeardown();
     void TeardownComponent(Component* c);
@@ -109,10 +110,14 @@ private:
     bool _needsCompact = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::pair<std::shared_ptr<LifeBlock>, Object*>> _pendingDestroy;
+    // The last round's emptied list, handed back to the next one so that a big frame of destroys
+    // does not grow a new list from nothing.
+    std::vector<std::pair<std::shared_ptr<LifeBlock>, Object*>> _spareDestroy;
     std::vector<std::function<void()>> _afterTeardown;
     // Objects torn down inside another teardown are freed when the outermost one ends, so that the
     // callbacks still on the stack never find their object freed under them.
     std::vector<GameObject*> _graveyard;
+    std::vector<GameObject*> _spareGraveyard;  // the freeing list of the outermost teardown, reused
     // Working lists of the teardowns on the stack, one set per depth, kept for reuse.
     struct TeardownScratch {
         std::vector<GameObject*> taken, batch;

@@ -171,6 +171,48 @@ TEST(Teardown, QueueingOneObjectTwiceDestroysItOnce) {
     EXPECT_EQ(destroyed, 1);
 }
 
+TEST(Teardown, DestroysQueuedFromDestroyedCallbacksGoTheSameFrameInOrder) {
+    // Each destroyed callback may queue more (deferred, at once, or into a dying tree); the lists
+    // the deferred destruction reuses from frame to frame must neither lose nor reorder any of them.
+    struct Chain : Behaviour {
+        std::vector<std::string>* trace = nullptr;
+        GameObject* next = nullptr;
+        GameObject* now = nullptr;
+        void OnDestroy() override {
+            trace->push_back(GetGameObject()->Name());
+            if (next) Destroy(next);
+            if (now) DestroyImmediate(now);
+        }
+    };
+    Testing::TestWorld world;
+    const size_t before = detail::World::Get().ObjectCount();
+    std::vector<std::string> trace;
+    auto make = [&](const std::string& name, Transform* parent = nullptr) {
+        auto* c = GameObject::Create(name, parent)->AddComponent<Chain>();
+        c->trace = &trace;
+        return c;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        trace.clear();
+        Chain* a = make("a");
+        Chain* b = make("b");
+        Chain* c = make("c");
+        Chain* d = make("d");
+        Chain* e = make("e");
+        Chain* child = make("child", d->GetTransform());
+        a->next = c->GetGameObject();      // queued while the first round runs
+        c->next = e->GetGameObject();      // and again from the second round
+        b->now = d->GetGameObject();       // a teardown inside a teardown
+        child->next = c->GetGameObject();  // queued twice: goes once
+        Destroy(a->GetGameObject());
+        Destroy(b->GetGameObject());
+        world.RunFrame();
+        EXPECT_EQ(trace, (std::vector<std::string>{"a", "b", "d", "child", "c", "e"}));
+        EXPECT_EQ(detail::World::Get().ObjectCount(), before);
+    }
+}
+
 TEST(Teardown, NothingMovesIntoOrOutOfADyingTree) {
     struct Mover : Behaviour {
         GameObject* child = nullptr;  // of the batch: dead but not yet freed here

@@ -11,6 +11,7 @@
 #include "engine/testing/test_world.h"
 #include "minigames/common/testing/mode_session.h"
 #include "minigames/common/testing/player.h"
+#include "minigames/puzzles/mochi/testing/mochi_player.h"
 #include "minigames/serving/chef/testing/chef_player.h"
 
 namespace {
@@ -57,6 +58,35 @@ void Chef(benchmark::State& state) {
     frames.Report(state);
 }
 BENCHMARK(Chef)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void Mochi(benchmark::State& state) {
+    Engine::Log::SetConsoleEnabled(false);
+    Frames frames;
+    for (auto _ : state) {
+        Engine::Testing::TestWorld world;
+        auto frame = [&] {
+            auto start = Clock::now();
+            world.RunFrame();
+            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Mochi, frame);
+        auto* mode =
+            dynamic_cast<Tablewise::Mochi::GameController*>(session.Load(static_cast<int>(state.range(0))));
+        if (!mode) {
+            state.SkipWithError("Mochi did not load");
+            return;
+        }
+        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
+        Tablewise::Mochi::Testing::MochiPlayer mochi(player, mode);
+        if (!mochi.PlayUntil([&] { return session.CompletedCount() > 0; }, 90)) {
+            state.SkipWithError("Mochi was not won");
+            return;
+        }
+        player.Wait(1);
+    }
+    frames.Report(state);
+}
+BENCHMARK(Mochi)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

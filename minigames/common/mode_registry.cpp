@@ -1,12 +1,14 @@
 #include "minigames/common/mode_registry.h"
 
 #include "engine/core/log.h"
+#include "minigames/puzzles/mochi/mochi_mode.h"
 #include "minigames/serving/chef/chef_mode.h"
 
 namespace Tablewise::Minigames {
 
 void RegisterModes() {
     RegisterMode(Chef::Registration());
+    RegisterMode(Mochi::Registration());
 }
 
 std::shared_ptr<BaseGameModeConfig> FindModeConfig(Tablewise::GameModes mode) {

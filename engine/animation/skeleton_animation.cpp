@@ -57,7 +57,7 @@ Skeletons& S() {
 void SkeletonAnimation::StepAll() {
     S().live.ForEach([](SkeletonAnimation* a) {
         const double dt = a->_updateMode == SkeletonUpdateMode::UnscaledGameTime ? Time::UnscaledDeltaTime()
-                                                                                  : Time::DeltaTime();
+                                                                                 : Time::DeltaTime();
         try {
             a->Step(static_cast<float>(dt));
         } catch (...) {
@@ -83,7 +83,8 @@ void SkeletonAnimation::SetData(std::shared_ptr<const SkeletonData> data) {
     _tracks.clear();
 }
 
-std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int trackIndex, const std::string& name, bool loop) {
+std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int trackIndex, const std::string& name,
+                                                            bool loop) {
     if (trackIndex < 0) {
         Log::Warning(Format("SkeletonAnimation '{0}': no track {1}.", Name(), trackIndex), this);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "shell/views/view_bases.h"
 
 #include "engine/render/sprite_renderer.h"
+#include "engine/runtime/cancellation.h"
 #include "engine/tween/render_tweens.h"
 #include "shell/views/view_param_extensions.h"
 #include "shell/widgets/animation_extensions.h"
@@ -30,6 +31,25 @@ void GiveBack(FadeScreenHandle& fadeScreen) {
     fadeScreen.Reset();
 }
 
+// The plain transitions of Popup and MessageBox (both dim on the popup layer). `fadeScreen` is the
+// view's own field: the lifetime token binds the routine to the view, so it never resumes after it.
+Engine::Task<void> DimmedOpen(View* view, FadeScreenHandle& fadeScreen, Engine::CancellationToken lifetime) {
+    // A screen still held means the last close never finished: it goes back rather than stay up.
+    if (fadeScreen) GiveBack(fadeScreen);
+    fadeScreen = Recycler::Get<Tablewise::FadeScreen>();
+    if (fadeScreen)
+        co_await fadeScreen->Fade(Tablewise::FadeScreen::DefaultInColor, 0.8f, 0.3f, LayerManager::Popup());
+    PlaceAt(view, 0, 0);
+    view->CompleteAnimationOpen();
+}
+
+Engine::Task<void> DimmedClose(View* view, FadeScreenHandle& fadeScreen, Engine::CancellationToken lifetime) {
+    PlaceAt(view, 1000, 1000);
+    if (fadeScreen) co_await fadeScreen->Fade(0.0f, 0.3f, LayerManager::Popup());
+    GiveBack(fadeScreen);
+    view->CompleteAnimationClose();
+}
+
 }  // namespace
 
 void Page::PlayAnimationOpen(View* previousView) {
@@ -43,53 +63,19 @@ void Page::PlayAnimationClose(View* nextView) {
 }
 
 void Popup::PlayAnimationOpen(View* previousView) {
-    OpenAsync().Forget();
+    DimmedOpen(this, FadeScreen, Engine::LifetimeToken(this)).Forget();
 }
 
 void Popup::PlayAnimationClose(View* nextView) {
-    CloseAsync().Forget();
-}
-
-Engine::Task<void> Popup::OpenAsync() {
-    // A screen still held means the last close never finished: it goes back rather than stay up.
-    if (FadeScreen) GiveBack(FadeScreen);
-    FadeScreen = Recycler::Get<Tablewise::FadeScreen>();
-    if (FadeScreen)
-        co_await FadeScreen->Fade(Tablewise::FadeScreen::DefaultInColor, 0.8f, 0.3f, LayerManager::Popup());
-    PlaceAt(this, 0, 0);
-    CompleteAnimationOpen();
-}
-
-Engine::Task<void> Popup::CloseAsync() {
-    PlaceAt(this, 1000, 1000);
-    if (FadeScreen) co_await FadeScreen->Fade(0.0f, 0.3f, LayerManager::Popup());
-    GiveBack(FadeScreen);
-    CompleteAnimationClose();
+    DimmedClose(this, FadeScreen, Engine::LifetimeToken(this)).Forget();
 }
 
 void MessageBox::PlayAnimationOpen(View* previousView) {
-    OpenAsync().Forget();
+    DimmedOpen(this, FadeScreen, Engine::LifetimeToken(this)).Forget();
 }
 
 void MessageBox::PlayAnimationClose(View* nextView) {
-    CloseAsync().Forget();
-}
-
-// The plain message box dims on the popup layer, like the plain popup.
-Engine::Task<void> MessageBox::OpenAsync() {
-    if (FadeScreen) GiveBack(FadeScreen);
-    FadeScreen = Recycler::Get<Tablewise::FadeScreen>();
-    if (FadeScreen)
-        co_await FadeScreen->Fade(Tablewise::FadeScreen::DefaultInColor, 0.8f, 0.3f, LayerManager::Popup());
-    PlaceAt(this, 0, 0);
-    CompleteAnimationOpen();
-}
-
-Engine::Task<void> MessageBox::CloseAsync() {
-    PlaceAt(this, 1000, 1000);
-    if (FadeScreen) co_await FadeScreen->Fade(0.0f, 0.3f, LayerManager::Popup());
-    GiveBack(FadeScreen);
-    CompleteAnimationClose();
+    DimmedClose(this, FadeScreen, Engine::LifetimeToken(this)).Forget();
 }
 
 AnimatedViewParts::AnimatedViewParts(Engine::Transform* container,

@@ -45,10 +45,6 @@ public:
 
 protected:
     FadeScreenHandle FadeScreen;
-
-private:
-    Engine::Task<void> OpenAsync();
-    Engine::Task<void> CloseAsync();
 };
 
 class MessageBox : public BaseMessageBox {
@@ -59,10 +55,6 @@ public:
 
 protected:
     FadeScreenHandle FadeScreen;
-
-private:
-    Engine::Task<void> OpenAsync();
-    Engine::Task<void> CloseAsync();
 };
 
 // What the two animated bases share: the container, the close areas and the collected renderers.

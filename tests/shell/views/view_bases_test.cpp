@@ -313,6 +313,33 @@ TEST(PlainViewsTest, TheMessageBoxDimsOnThePopupLayer) {
     EXPECT_EQ(w.IdleFadeScreens(), 1);
 }
 
+// The dimming is bound to the view: a view destroyed while it dims or undims is never resumed.
+TEST(PlainViewsTest, AViewDestroyedDuringItsDimmingIsNotResumed) {
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing);
+        ViewsWorld w;
+        BasePopup::Open<PlainPopup>();
+        BaseMessageBox::Open<PlainBox>();
+        Engine::Ref<PlainPopup> popup(BasePopup::Get<PlainPopup>());
+        Engine::Ref<PlainBox> box(BaseMessageBox::Get<PlainBox>());
+        if (closing) {
+            w.world.RunSeconds(0.5);
+            ASSERT_TRUE(w.opened.has_value());
+            BaseMessageBox::CloseLast();
+            BasePopup::CloseLast();
+        }
+        w.world.RunSeconds(0.1);
+        Engine::DestroyImmediate(popup->GetGameObject());
+        Engine::DestroyImmediate(box->GetGameObject());
+        w.opened.reset();
+        w.closed.reset();
+        w.world.RunSeconds(0.5);
+        EXPECT_FALSE(popup);
+        EXPECT_FALSE(w.opened.has_value());
+        EXPECT_FALSE(w.closed.has_value());
+    }
+}
+
 TEST(PlainViewsTest, APageOpensAndClosesWithinTheCall) {
     ViewsWorld w;
     BasePage::Open<TestMainPage>();

@@ -1,5 +1,8 @@
 #include "engine/platform/device_info.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
 #include <sys/utsname.h>
 
 #include <cstdlib>
@@ -141,9 +144,36 @@ int DesktopDeviceInfo::ScreenHeight() const {
 float DesktopDeviceInfo::ScreenDpi() const {
     return 96.0f;
 }
+NetworkReachability ReachabilityFromInterfaces(const std::vector<NetworkInterfaceState>& interfaces) {
+    for (const auto& entry : interfaces)
+        if (entry.up && entry.running && !entry.loopback && entry.hasAddress)
+            return NetworkReachability::ViaLocalAreaNetwork;
+    return NetworkReachability::NotReachable;
+}
+
+std::vector<NetworkInterfaceState> ReadNetworkInterfaces() {
+    std::vector<NetworkInterfaceState> result;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return result;
+    std::map<std::string, NetworkInterfaceState> byName;
+    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_name) continue;
+        auto& state = byName[entry->ifa_name];
+        state.name = entry->ifa_name;
+        state.up = state.up || (entry->ifa_flags & IFF_UP);
+        state.running = state.running || (entry->ifa_flags & IFF_RUNNING);
+        state.loopback = state.loopback || (entry->ifa_flags & IFF_LOOPBACK);
+        int family = entry->ifa_addr ? entry->ifa_addr->sa_family : AF_UNSPEC;
+        state.hasAddress = state.hasAddress || family == AF_INET || family == AF_INET6;
+    }
+    freeifaddrs(list);
+    for (auto& [name, state] : byName) result.push_back(state);
+    return result;
+}
+
 NetworkReachability DesktopDeviceInfo::Reachability() const {
-    // A desktop has no carrier network; it is taken to be on a local network.
-    return NetworkReachability::ViaLocalAreaNetwork;
+    // A desktop has no carrier network: a usable interface counts as a local network.
+    return ReachabilityFromInterfaces(ReadNetworkInterfaces());
 }
 
 }  // namespace Engine

@@ -5,10 +5,25 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
 enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+// One network interface as the desktop sees it.
+struct NetworkInterfaceState {
+    std::string name;
+    bool up = false;
+    bool running = false;
+    bool loopback = false;
+    bool hasAddress = false;  // an IPv4 or IPv6 address
+};
+
+// A local network while some interface other than loopback is up, running and has an address.
+NetworkReachability ReachabilityFromInterfaces(const std::vector<NetworkInterfaceState>& interfaces);
+// The machine's interfaces, one entry per name.
+std::vector<NetworkInterfaceState> ReadNetworkInterfaces();
 
 class DeviceInfo {
 public:

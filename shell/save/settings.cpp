@@ -9,6 +9,7 @@
 #include "engine/runtime/engine_reset.h"
 #include "shell/config/scene_loader.h"
 #include "shell/save/save_manager.h"
+#include "shell/services/vibration_manager.h"
 
 namespace Tablewise {
 
@@ -38,6 +39,8 @@ void Settings::Init() {
     auto restored = SaveManager::Restore<SettingsData>(Path());
     State().data = restored.record;
     State().writable = restored.writable;
+    // Switching vibration off silences every haptic at once.
+    VibrationManager::Init([] { return Settings::IsVibrationOn(); });
 }
 
 SettingsData& Settings::Data() {

@@ -13,7 +13,7 @@ public:
     // Reads the file, or starts from the defaults: written at once when there is no file or a damaged
     // one (moved aside first); a file that could not be read is left alone and nothing is saved over
     // it for the rest of the run. Runs before the first scene; the accessors run it themselves when
-    // nothing has yet.
+    // nothing has yet. Binds the haptics front's switch to the vibration flag.
     static void Init();
 
     static bool IsVibrationOn();

@@ -14,7 +14,9 @@
 #include "publisher_sdk/data/settings.h"
 #include "publisher_sdk/data/version.h"
 #include "publisher_sdk/internal/game_config/qez_game_config.h"
+#include "publisher_sdk/ltv/ltv_prediction.h"
 #include "publisher_sdk/platform/attribution_sdk.h"
+#include "publisher_sdk/rate_us/qez_review.h"
 
 namespace Qez::Core {
 
@@ -313,6 +315,11 @@ void QezAds::ShowInterstitial(std::function<void()> onComplete, bool ignoreCondi
         complete();
         return;
     }
+    if (auto* review = QezReview::Current(); review && review->ShouldShowThisLevel()) {
+        review->Show();
+        complete();
+        return;
+    }
     Ads::AdsAnalytics::OnImpressionRequested(AdUnitType::Interstitial);
     if (_interstitialAd->IsLoaded()) {
         log.Info("Showing interstitial...", "ShowInterstitial");
@@ -453,7 +460,12 @@ void QezAds::OnImpressionTracked(const std::string& adUnitId, const Platform::Im
                                          impression.networkPlacementId.value_or(""), revenue,
                                          *type == AdUnitType::Rewarded ? _lastRewardedPlace : std::string());
     }
+    auto& ltv = Scripts::Internal::LTVPrediction::LTVPrediction::Instance();
+    ltv.OnImpression(revenue);
     Ads::AdsAnalytics::OnImpression(*type);
+    if (*type == AdUnitType::Interstitial &&
+        ltv.GetTriggerConfig() == Scripts::Internal::LTVPrediction::LTVPrediction::TriggerConfig::InterstitialImpression)
+        ltv.StartConversionRoutine();
     log.Debug(std::string("Tracked ") + TypeName(*type) + " impression event.", "OnImpressionTracked");
 }
 

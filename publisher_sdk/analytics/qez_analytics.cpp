@@ -9,6 +9,7 @@
 #include "publisher_sdk/internal/storage/prefs_storage.h"
 #include "publisher_sdk/internal/utils/constants.h"
 #include "publisher_sdk/internal/utils/utils.h"
+#include "publisher_sdk/ltv/ltv_prediction.h"
 
 namespace Qez::Core {
 
@@ -157,6 +158,9 @@ void QezAnalytics::LevelEventImpl(const Level& level, LevelStatus status, const 
     }
     Send(LevelEvent(level, status, duration, UserData->PlayCount, extras));
     _mirror.LogLevelEvent(UserData->PlayCount, level, status, static_cast<double>(duration), extras);
+    auto& ltv = Scripts::Internal::LTVPrediction::LTVPrediction::Instance();
+    if (ltv.GetTriggerConfig() == Scripts::Internal::LTVPrediction::LTVPrediction::TriggerConfig::LevelEvent)
+        ltv.StartConversionRoutine();
 }
 
 void QezAnalytics::LogLevelEvent(int level, LevelStatus status, const ExtraParams& extras) {

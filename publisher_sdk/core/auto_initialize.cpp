@@ -7,6 +7,7 @@
 #include "publisher_sdk/components/log.h"
 #include "publisher_sdk/consent/gdpr_ui.h"
 #include "publisher_sdk/core/qez.h"
+#include "publisher_sdk/rate_us/qez_review.h"
 
 namespace Qez::Components {
 
@@ -32,6 +33,7 @@ void AutoInitialize::RegisterTemplates() {
         go->AddComponent<Core::Qez>();
         return go;
     });
+    RegisterIfMissing(kRateUsTemplate, [](Engine::Transform* parent) { return Core::QezReview::BuildTemplate(parent); });
     RegisterIfMissing(kGdprTemplate, [](Engine::Transform* parent) {
         auto* go = Engine::GameObject::Create("GDPRCanvas", parent);
         go->AddComponent<UI::GDPR::GDPRUI>();
@@ -54,7 +56,7 @@ void AutoInitialize::RegisterStartupHooks() {
 }
 
 void AutoInitialize::OnLoadBeforeScene() {
-    for (const char* path : {kQezTemplate, kGdprTemplate, kBannerTemplate}) {
+    for (const char* path : {kQezTemplate, kRateUsTemplate, kGdprTemplate, kBannerTemplate}) {
         if (!Engine::Resources::Instantiate(path))
             Log::Instance().Error(std::string(path) + " not found.", "OnLoadBeforeScene");
     }

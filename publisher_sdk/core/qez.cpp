@@ -20,6 +20,7 @@
 #include "publisher_sdk/internal/storage/prefs_storage.h"
 #include "publisher_sdk/internal/utils/constants.h"
 #include "publisher_sdk/internal/utils/utils.h"
+#include "publisher_sdk/ltv/ltv_prediction.h"
 #include "publisher_sdk/platform/advertising_id.h"
 #include "publisher_sdk/platform/attribution_sdk.h"
 #include "publisher_sdk/platform/native_bridge.h"
@@ -181,6 +182,7 @@ void Qez::InitAnalytics() {
 }
 
 void Qez::InitInternal() {
+    ::Qez::Scripts::Internal::LTVPrediction::LTVPrediction::Instance().Init();
     Log::Instance().Info(std::string("Initializing Qez SDK v") + ::Qez::Data::Version::Number, "InitInternal");
     InitAttribution();
     ::Qez::Components::SocialSdkInitializer::Instance()->Init();
@@ -392,6 +394,7 @@ void Qez::RegisterNativeHooks() {
 
 void Qez::TriggerOnPause(const std::string&) {
     Log::Instance().Debug("--> applicationWillResignActive", "TriggerOnPause");
+    ::Qez::Scripts::Internal::LTVPrediction::LTVPrediction::Instance().TriggerOnPause();
     auto* analytics = QezAnalytics::Instance();
     if (analytics->DidInit()) analytics->HandleApplicationOnBackground(true);
 }

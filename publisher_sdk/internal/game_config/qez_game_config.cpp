@@ -8,6 +8,9 @@
 #include "publisher_sdk/analytics/qez_analytics.h"
 #include "publisher_sdk/components/number_text.h"
 #include "publisher_sdk/components/request_runner.h"
+#include "publisher_sdk/cross_promo/cross_promotion_panel.h"
+#include "publisher_sdk/cross_promo/qez_cross_promo.h"
+#include "publisher_sdk/data/settings.h"
 #include "publisher_sdk/data/version.h"
 #include "publisher_sdk/internal/analytics/device_data_util.h"
 #include "publisher_sdk/internal/storage/prefs_storage.h"
@@ -98,6 +101,12 @@ void QezGameConfig::Fetch(const std::string& userAdvertisingId) {
 void QezGameConfig::OnGetGameConfigSuccess(std::optional<ConfigResponse> response) {
     _remoteData = response ? response->Data : std::nullopt;
     ApplyForcedLogLevel();
+    if (Data::Settings::Instance().UseCrossPromotion && GetBoolValue(GlobalConfigKeys::UseCrossPromotion) &&
+        UI::CrossPromotion::CrossPromotionPanel::Current()) {
+        auto* analytics = Core::QezAnalytics::Instance();
+        std::string id = analytics->UserData ? analytics->UserData->AdvertisingIdentifier.value_or("") : "";
+        Core::QezCrossPromo::Instance()->Init(id);
+    }
     // Cross-promotion starts here once its panel exists in the game.
     Log::Instance().Debug(
         Engine::Format(

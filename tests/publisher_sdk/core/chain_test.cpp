@@ -166,9 +166,13 @@ TEST(SdkChain, TheWaterfallIdComesFromTheOverrideTheSamplingOrTheConfig) {
         ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.MediationInitialised(); }));
         auto body = sdk.Body("/ab/s/v3");
         EXPECT_EQ(body.has_value(), row.request.has_value());
-        if (body && row.request) EXPECT_EQ((*body)["config_id"], *row.request);
+        if (body && row.request) {
+            EXPECT_EQ((*body)["config_id"], *row.request);
+        }
         EXPECT_EQ(Storage().HasKey("Qez.StepbackSamplingUser"), row.sampledAfter);
-        if (!row.request) EXPECT_TRUE(sdk.world.Log().Contains("Skipping stepback path"));
+        if (!row.request) {
+            EXPECT_TRUE(sdk.world.Log().Contains("Skipping stepback path"));
+        }
     }
 }
 
@@ -331,7 +335,9 @@ TEST(SdkChain, NativeMessagesReachOnlyTheirHandlersAndBadJsonIsDropped) {
         sdk.PumpUntil([&] { return sdk.server.RequestCount() >= expected; }, std::chrono::milliseconds(3000));
         sdk.world.RunFrames(3);
         EXPECT_EQ(sdk.server.RequestCount(), expected);
-        if (row.event) EXPECT_EQ(sdk.Hits().back(), std::string("/analytics/v3 ") + row.event);
+        if (row.event) {
+            EXPECT_EQ(sdk.Hits().back(), std::string("/analytics/v3 ") + row.event);
+        }
     }
     EXPECT_FALSE(sdk.Orchestrator().IsVIPUser());
     EXPECT_EQ(log.Count("No handler for native message Qez."), 2u);

@@ -2,6 +2,7 @@
 // The HTTP transport's offline buffer as text: a JSON array of envelopes. An envelope's "event_type"
 // is its type tag: reading gives back each event with its stored id, time, type, blocks and maps.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ public:
     std::string EventType() const override { return _type; }
 
 private:
+    friend struct StoredEvents;  // sets the type when it comes after other keys in the text
     std::string _type;
 };
 
@@ -25,6 +27,10 @@ struct StoredEvents {
     static std::string Write(const std::vector<EventPtr>& events);
     // Throws (a parse error or Json::RecordFormatError) when the text is not such an array.
     static std::vector<EventPtr> Read(const std::string& text);
+
+private:
+    // The array straight from its text; nothing where the document parse must decide.
+    static std::optional<std::vector<EventPtr>> ReadText(const std::string& text);
 };
 
 }  // namespace Qez::Analytics

@@ -73,6 +73,7 @@ public:
         return nullptr;
     }
     const std::vector<Entry>& Entries() const { return _entries; }
+    void Reserve(std::size_t count) { _entries.reserve(count); }
     std::size_t Size() const { return _entries.size(); }
     bool Empty() const { return _entries.empty(); }
     friend bool operator==(const OrderedMap&, const OrderedMap&) = default;

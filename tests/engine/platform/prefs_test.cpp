@@ -7,6 +7,9 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/player_prefs.h"
@@ -47,6 +50,54 @@ TEST(PlayerPrefs, DamagedOrEmptyFileReadsAsNoPreferences) {
         EXPECT_FALSE(PlayerPrefs::HasKey("level"));
         EXPECT_EQ(PlayerPrefs::GetInt("level", 7), 7);
         EXPECT_TRUE(world.Log().Contains(LogLevel::Warning, "damaged"));
+    }
+}
+
+TEST(PlayerPrefs, TheFileIsTheTextOfTheDocumentWriter) {
+    // The file is written without building a document first; its text must stay the document's,
+    // byte for byte, so that files from either writer read the same.
+    Testing::TestWorld world;
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+    const std::vector<std::string> strings = {
+        "",
+        "plain",
+        "quote \" backslash \\ slash / del \x7f",
+        controls,
+        "é ñ 中 🍳 \xF4\x8F\xBF\xBF",
+        R"([{"event_id":"a","event_data":{"k":"v\n"}}])",
+        std::string(3000, '"') + "tail",
+    };
+    PlayerPrefs::DeleteAll();
+    nlohmann::json document = nlohmann::json::object();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::string key = "s" + std::to_string(i) + (i == 2 ? "\"\n" : "");
+        PlayerPrefs::SetString(key, strings[i]);
+        document[key] = {{"t", "s"}, {"v", strings[i]}};
+    }
+    for (int v : {0, -7, 2147483647}) {
+        PlayerPrefs::SetInt("i" + std::to_string(v), v);
+        document["i" + std::to_string(v)] = {{"t", "i"}, {"v", v}};
+    }
+    for (float v : {0.1f, -2.5f, 1e-30f, 3.4e38f}) {
+        PlayerPrefs::SetFloat("f" + std::to_string(v), v);
+        document["f" + std::to_string(v)] = {{"t", "f"}, {"v", v}};
+    }
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), document.dump());
+    PlayerPrefs::Reload();
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(PlayerPrefs::GetString("s" + std::to_string(i) + (i == 2 ? "\"\n" : "")), strings[i]);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f" + std::to_string(0.1f)), 0.1f);
+
+    // Text that is not UTF-8 is refused as the document writer refuses it, and the file stays.
+    for (std::string bad : {std::string("\xC3"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
+                            std::string("\xF4\x90\x80\x80"), std::string("ok\xFF")}) {
+        SCOPED_TRACE(bad);
+        PlayerPrefs::SetString("bad", bad);
+        EXPECT_THROW(PlayerPrefs::Save(), nlohmann::json::type_error);
+        PlayerPrefs::DeleteKey("bad");
+        EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), document.dump());
     }
 }
 

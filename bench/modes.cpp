@@ -10,7 +10,10 @@
 #include "engine/render/camera.h"
 #include "engine/testing/test_world.h"
 #include "minigames/common/testing/mode_session.h"
+#include "engine/runtime/thread_pool.h"
 #include "minigames/common/testing/player.h"
+#include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
+#include "minigames/cutting/fruit_peel/testing/fruit_peel_player.h"
 #include "minigames/puzzles/mochi/testing/mochi_player.h"
 #include "minigames/serving/chef/testing/chef_player.h"
 
@@ -87,6 +90,38 @@ void Mochi(benchmark::State& state) {
     frames.Report(state);
 }
 BENCHMARK(Mochi)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The workers' share (removal queries, strip copies) runs beside the frame and is not timed; the
+// pool is waited for between frames so that every run plays the same.
+void FruitPeel(benchmark::State& state) {
+    Engine::Log::SetConsoleEnabled(false);
+    Frames frames;
+    for (auto _ : state) {
+        Engine::Testing::TestWorld world;
+        auto frame = [&] {
+            auto start = Clock::now();
+            world.RunFrame();
+            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            Engine::ThreadPool::WaitIdle();
+        };
+        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::FruitPeel, frame);
+        auto* mode = dynamic_cast<Tablewise::FruitPeel::FruitPeelSceneManager*>(
+            session.Load(static_cast<int>(state.range(0))));
+        if (!mode) {
+            state.SkipWithError("FruitPeel did not load");
+            return;
+        }
+        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
+        Tablewise::FruitPeel::Testing::FruitPeelPlayer peeler(player, mode);
+        if (!peeler.PlayUntil([&] { return session.CompletedCount() > 0; }, 120)) {
+            state.SkipWithError("FruitPeel was not won");
+            return;
+        }
+        player.Wait(1.5);  // the last strip falls away
+    }
+    frames.Report(state);
+}
+BENCHMARK(FruitPeel)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

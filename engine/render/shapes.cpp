@@ -1,8 +1,10 @@
 #include "engine/render/shapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 namespace Engine::Shapes {
 
@@ -274,6 +276,46 @@ std::shared_ptr<Mesh> Sphere(float radius, int segments, int rings, Color color)
     Builder b;
     Revolve(b, points, PointNormals(normals), segments);
     return b.Finish("Sphere", color);
+}
+
+std::shared_ptr<Mesh> Icosphere(float radius, int subdivisions, Color color) {
+    subdivisions = std::clamp(subdivisions, 0, 7);
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3> points{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (Vector3& p : points) p = glm::normalize(p);
+    std::vector<std::array<std::uint32_t, 3>> faces{
+        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (int level = 0; level < subdivisions; ++level) {
+        std::unordered_map<std::uint64_t, std::uint32_t> middles;
+        auto middle = [&](std::uint32_t a, std::uint32_t b) {
+            std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+            auto found = middles.find(key);
+            if (found != middles.end()) return found->second;
+            points.push_back(glm::normalize(points[a] + points[b]));
+            auto index = static_cast<std::uint32_t>(points.size() - 1);
+            middles.emplace(key, index);
+            return index;
+        };
+        std::vector<std::array<std::uint32_t, 3>> next;
+        next.reserve(faces.size() * 4);
+        for (const auto& f : faces) {
+            std::uint32_t ab = middle(f[0], f[1]), bc = middle(f[1], f[2]), ca = middle(f[2], f[0]);
+            next.push_back({f[0], ab, ca});
+            next.push_back({ab, f[1], bc});
+            next.push_back({ca, bc, f[2]});
+            next.push_back({ab, bc, ca});
+        }
+        faces = std::move(next);
+    }
+    Builder b;
+    for (Vector3 n : points)
+        b.Add(n * radius, n,
+              {0.5f + std::atan2(n.z, n.x) / (2 * Pi), 0.5f + std::asin(std::clamp(n.y, -1.0f, 1.0f)) / Pi});
+    for (const auto& f : faces) b.Triangle(f[0], f[1], f[2]);
+    return b.Finish("Icosphere", color);
 }
 
 std::shared_ptr<Mesh> Capsule(float radius, float height, int segments, int rings, Color color) {

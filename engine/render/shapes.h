@@ -25,6 +25,11 @@ std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 24, Co
 std::shared_ptr<Mesh> Cone(float radius, float height, int segments = 24, Color color = Color::White());
 // `rings` bands from pole to pole; u runs around, v from the bottom pole (0) to the top (1).
 std::shared_ptr<Mesh> Sphere(float radius, int segments = 24, int rings = 12, Color color = Color::White());
+// A sphere of nearly equal triangles: an icosahedron whose faces are split in four `subdivisions`
+// times (20 × 4^n triangles, vertices shared), each face's four children kept next to each other
+// in the triangle list so that neighbouring triangles stay near in it. UVs map longitude and
+// latitude as on Sphere.
+std::shared_ptr<Mesh> Icosphere(float radius, int subdivisions = 3, Color color = Color::White());
 // Upright along y; `height` is the whole length, caps included (at least 2 × radius).
 std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 24, int rings = 6,
                               Color color = Color::White());

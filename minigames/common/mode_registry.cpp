@@ -1,6 +1,7 @@
 #include "minigames/common/mode_registry.h"
 
 #include "engine/core/log.h"
+#include "minigames/cutting/fruit_peel/fruit_peel_mode.h"
 #include "minigames/puzzles/mochi/mochi_mode.h"
 #include "minigames/serving/chef/chef_mode.h"
 
@@ -9,6 +10,7 @@ namespace Tablewise::Minigames {
 void RegisterModes() {
     RegisterMode(Chef::Registration());
     RegisterMode(Mochi::Registration());
+    RegisterMode(FruitPeel::Registration());
 }
 
 std::shared_ptr<BaseGameModeConfig> FindModeConfig(Tablewise::GameModes mode) {

@@ -152,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 4.0f / 3.0f * Pi * 3.375f,
                                 0.02f,
                                 Origin},
+                      ShapeCase{"icosphere",
+                                [] { return Shapes::Icosphere(1.5f, 3); },
+                                {-1.5f, -1.5f, -1.5f},
+                                {1.5f, 1.5f, 1.5f},
+                                4.0f / 3.0f * Pi * 3.375f,
+                                0.02f,
+                                Origin},
                       ShapeCase{"capsule",
                                 [] { return Shapes::Capsule(0.5f, 3, 48, 12); },
                                 {-0.5f, -1.5f, -0.5f},
@@ -272,6 +279,36 @@ TEST(ShapesDetail, OutlinesAreCounterClockwiseAndExtrusionsDropAClosingPoint) {
     auto mesh = Shapes::Extrude(square, 1);
     EXPECT_NEAR(SignedVolume(*mesh), 1, 1e-5f);
     EXPECT_EQ(mesh->Triangles().size(), (2u * 2u + 4u * 2u) * 3u);
+}
+
+TEST(ShapesDetail, IcosphereTrianglesAreNearlyEqualAndChildrenStayTogether) {
+    Testing::TestWorld world;
+    for (int n : {0, 1, 4}) {
+        auto mesh = Shapes::Icosphere(0.5f, n);
+        const auto& v = mesh->Vertices();
+        auto t = mesh->Triangles();
+        const auto faces = static_cast<std::size_t>(20 * std::pow(4, n));
+        ASSERT_EQ(t.size(), faces * 3) << n;
+        EXPECT_EQ(v.size(), faces / 2 + 2) << n;
+        float smallest = 1e9f, largest = 0;
+        for (std::size_t i = 0; i < t.size(); i += 3) {
+            float area = glm::length(glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]));
+            smallest = std::min(smallest, area);
+            largest = std::max(largest, area);
+        }
+        EXPECT_LT(largest / smallest, 1.6f) << n;
+        if (n == 0) continue;
+        // The four children of a face share its middle triangle's corners.
+        for (std::size_t f = 0; f < faces; f += 4) {
+            std::uint32_t centre[3] = {t[3 * (f + 3)], t[3 * (f + 3) + 1], t[3 * (f + 3) + 2]};
+            for (std::size_t k = 0; k < 3; ++k) {
+                int shared = 0;
+                for (std::uint32_t c : centre)
+                    for (std::size_t j = 0; j < 3; ++j) shared += t[3 * (f + k) + j] == c ? 1 : 0;
+                EXPECT_EQ(shared, 2) << "face " << f / 4 << " child " << k;
+            }
+        }
+    }
 }
 
 TEST(ShapesDetail, DegenerateInputGivesAnEmptyMesh) {

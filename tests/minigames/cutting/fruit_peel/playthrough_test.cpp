@@ -1,0 +1,93 @@
+// Every shipped fruit peeled through real pointer drags over the spinning fruit: won in the step that
+// brings the removed pieces to 90 %, `Completed` raised once 0.5 s of unscaled time later, with the
+// same state hash from two runs of the same script.
+#include "engine/runtime/time.h"
+#include "fruit_peel_fixture.h"
+#include "minigames/common/testing/state_hash.h"
+
+using namespace FruitPeelTesting;
+using Tablewise::Minigames::Testing::StateHash;
+
+namespace {
+
+struct Outcome {
+    int completed = 0;
+    int total = 0;
+    int removedAtWin = 0, removedBeforeWin = 0, removedAtEnd = 0;
+    double completeDelay = -1;
+    bool inputOffAfterWin = false;
+    std::uint64_t hash = 0;
+};
+
+Outcome PlayOnce(int option, float timeScaleAfterWin = 1.0f) {
+    struct Once : FruitPeelFixture {
+        void TestBody() override {}
+    } f;
+    Outcome out;
+    if (!f.Load(option)) return out;
+    FruitPeelGameManager* game = f.Game();
+    out.total = game->TotalPieceAmount();
+    // The count before the last step's pieces were added, and the count now.
+    int before = 0, now = 0;
+    double wonAt = -1;
+    f.peeler->PlayUntil(
+        [&] {
+            if (wonAt < 0 && !game->IsGameStarted()) {
+                wonAt = Engine::Time::UnscaledTime();
+                out.removedAtWin = game->RemovedPieceAmount();
+                out.removedBeforeWin = before;
+                Engine::Time::SetTimeScale(timeScaleAfterWin);
+            }
+            if (game->RemovedPieceAmount() != now) {
+                before = now;
+                now = game->RemovedPieceAmount();
+            }
+            if (f.Won() && out.completeDelay < 0) out.completeDelay = Engine::Time::UnscaledTime() - wonAt;
+            return f.Won();
+        },
+        90);
+    out.inputOffAfterWin = !game->_inputManager->Enabled();
+    Engine::Time::SetTimeScale(1);
+    // The finger keeps dragging for a second: no step runs after the win.
+    f.peeler->Drag(f.FruitCentre(), f.FruitCentre() + Engine::Vector2(100, -200), 60);
+    f.player->Wait(1.5);  // the last strip falls away
+    out.completed = f.session.CompletedCount();
+    out.removedAtEnd = game->RemovedPieceAmount();
+    StateHash hash;
+    hash.Add(f.session.Scene());
+    hash.Add(static_cast<std::uint64_t>(game->RemovedPieceAmount()))
+        .Add(static_cast<std::uint64_t>(f.peeler->FramesHeld()))
+        .Add(static_cast<std::uint64_t>(f.mode->IsCompleted()));
+    for (const auto& piece : f.Fruit()->PeelMesh()->Pieces())
+        hash.Add(static_cast<std::uint64_t>(piece.IsVisible)).Add(static_cast<std::uint64_t>(piece.PushIndex));
+    out.hash = hash.Value();
+    return out;
+}
+
+class FruitPeelPlaythrough : public ::testing::TestWithParam<int> {};
+
+TEST_P(FruitPeelPlaythrough, PeelingNineTenthsWinsOnceHalfASecondLaterAndTheSameScriptEndsTheSameWay) {
+    Outcome first = PlayOnce(GetParam());
+    ASSERT_EQ(first.completed, 1);
+    EXPECT_GT(first.total, 1000) << "a fruit of thousands of pieces";
+    // Won by the step that crossed 90 %, not before.
+    EXPECT_GE(first.removedAtWin * 10, first.total * 9);
+    EXPECT_LT(first.removedBeforeWin * 10, first.total * 9);
+    EXPECT_EQ(first.removedAtEnd, first.removedAtWin) << "no step after the win";
+    EXPECT_TRUE(first.inputOffAfterWin);
+    EXPECT_NEAR(first.completeDelay, 0.5, 1.5 / 60.0);
+    Outcome second = PlayOnce(GetParam());
+    EXPECT_EQ(second.completed, 1);
+    EXPECT_EQ(second.removedAtWin, first.removedAtWin);
+    EXPECT_EQ(first.hash, second.hash);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedOptions, FruitPeelPlaythrough, ::testing::Values(0, 1, 2));
+
+TEST(FruitPeelTimeScale, CompleteComesHalfASecondOfRealTimeAfterTheWinAlsoWhileGameTimeStandsStill) {
+    Outcome out = PlayOnce(0, 0.0f);
+    EXPECT_EQ(out.completed, 1);
+    EXPECT_NEAR(out.completeDelay, 0.5, 1.5 / 60.0);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/resources.h"
 #include "shell/views/message_boxes/info_message_box.h"
+#include "shell/views/message_boxes/internet_check_message_box.h"
 #include "shell/views/message_boxes/rate_us_message_box.h"
 #include "shell/views/popups/debug_popup.h"
 #include "shell/views/popups/defeat_popup.h"
@@ -230,6 +231,17 @@ GameObject* BuildRateUs(Transform* parent) {
     return f.root;
 }
 
+GameObject* BuildInternetCheck(Transform* parent) {
+    Frame f = MakeFrame("InternetCheckMessageBox", parent, {4.2f, 3.0f});
+    Label("Message", f.container, "No internet connection", {3.6f, 0.8f}, {0, 0.6f, -0.01f});
+    auto* ok =
+        ScalingButton("OkButton", f.container, {0, -0.7f, -0.02f}, {2.4f, 0.7f}, kButtonColor, "Retry");
+    auto* indicator = Box("LoadingIndicator", f.container, {0.6f, 0.6f}, kButtonColor, {0, -0.7f, -0.03f}, 3);
+    f.root->AddComponent<InternetCheckMessageBox>(f.container, std::vector<Button*>{}, indicator, ok);
+    Finish(f.root, Vorlane::UI::LayerManager::MessageBox());
+    return f.root;
+}
+
 GameObject* BuildInfo(Transform* parent) {
     Frame f = MakeFrame("InfoMessageBox", parent, {4.2f, 2.4f});
     Text* message = Label("Message", f.container, "", {3.6f, 1.6f}, {0, 0, -0.01f});
@@ -254,6 +266,7 @@ void RegisterGameViewTemplates() {
     Resources::RegisterTemplate(GameViewPaths::SettingsPopup, BuildSettings);
     Resources::RegisterTemplate(GameViewPaths::DefeatPopup, BuildDefeat);
     Resources::RegisterTemplate(GameViewPaths::RateUsMessageBox, BuildRateUs);
+    Resources::RegisterTemplate(GameViewPaths::InternetCheckMessageBox, BuildInternetCheck);
     Resources::RegisterTemplate(GameViewPaths::InfoMessageBox, BuildInfo);
 
     auto& popups = BasePopup::TypePath();
@@ -270,6 +283,7 @@ void RegisterGameViewTemplates() {
     auto& boxes = BaseMessageBox::TypePath();
     boxes.Clear();
     boxes.Set<RateUsMessageBox>(GameViewPaths::RateUsMessageBox);
+    boxes.Set<InternetCheckMessageBox>(GameViewPaths::InternetCheckMessageBox);
     boxes.Set<InfoMessageBox>(GameViewPaths::InfoMessageBox);
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/views/game_views_world.h"
 #include "shell/views/message_boxes/info_message_box.h"
+#include "shell/views/message_boxes/internet_check_message_box.h"
 #include "shell/views/message_boxes/rate_us_message_box.h"
 #include "shell/views/popups/debug_popup.h"
 #include "shell/views/popups/defeat_popup.h"
@@ -79,6 +80,8 @@ TEST(GameViewsBackKeyTest, VictoryDefeatAndTheConnectionBoxIgnoreTheBackKey) {
         {"DebugPopup", [](GameViewsWorld& w) -> View* { return w.OpenPopup<DebugPopup>(); }, true},
         {"InfoMessageBox", [](GameViewsWorld& w) -> View* { return w.OpenBox<InfoMessageBox>(); }, true},
         {"RateUsMessageBox", [](GameViewsWorld& w) -> View* { return w.OpenBox<RateUsMessageBox>(); }, true},
+        {"InternetCheckMessageBox",
+         [](GameViewsWorld& w) -> View* { return w.OpenBox<InternetCheckMessageBox>(); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.view);

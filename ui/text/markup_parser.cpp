@@ -23,10 +23,21 @@ bool HasStyle(FontStyle style, FontStyle part) {
     return style == part || style == FontStyle::BoldAndItalic;
 }
 
-void StoreAt(std::vector<TextInfo>& info, std::size_t i, const TextInfo& record) {
-    if (i < info.size()) info[i] = record;
-    else info.push_back(record);
-}
+// The records of a parse, written over those of the last one (the list is reused from rebuild to
+// rebuild, so emptying it first would be one more walk over every record).
+struct Records {
+    std::vector<TextInfo>& info;
+    std::size_t used = 0;
+    void StoreAt(std::size_t i, const TextInfo& record) {
+        if (i < info.size())
+            info[i] = record;
+        else
+            info.push_back(record);
+        used = std::max(used, i + 1);
+    }
+    // Drops what is left of the last parse.
+    void Finish() { info.erase(info.begin() + static_cast<std::ptrdiff_t>(used), info.end()); }
+};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -192,12 +203,13 @@ void SetSize(TextInfo& r, float scale, float factor) {
 
 void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, const TextData& data,
                          MarkupResult& out) {
-    out.Info.clear();
     out.CountEmojis = 0;
     out.OnlyOneEmoji = false;
+    out.AnyColor = false;
+    out.AnyEffect = false;
     out.AnimateText = options.IsGradientColor && options.GradientData && options.GradientData->Animated;
-    std::vector<TextInfo>& info = out.Info;
-    info.reserve(text.size() + 1);
+    out.Info.reserve(text.size() + 1);
+    Records info{out.Info};
 
     TextInfo r(options.Style, options.Scale, options.Quality);
     const Engine::Color ownColor = options.Color.ToColor();
@@ -218,7 +230,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
         if (hasPending) {
             hasPending = false;
             parsed.push_back(pending);
-            StoreAt(info, i, r);
+            info.StoreAt(i, r);
             r.QuadData.reset();
             continue;
         }
@@ -231,7 +243,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
             out.OnlyOneEmoji = out.CountEmojis == 1 && parsed.empty() && p >= source.size();
             r.QuadData = std::make_shared<UI::QuadData>(options.EmojiData, image->Texture());
             QuadEmojis().emplace(sequence, r.QuadData);
-            StoreAt(info, i, r);
+            info.StoreAt(i, r);
             pending = Placeholder;
             hasPending = true;
             continue;
@@ -265,6 +277,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                 } else if (Is(name, "</size>") || Is(name, "</s>")) {
                     r.FontSize = options.Scale;
                 } else if (Is(name, "<c=")) {
+                    out.AnyColor = true;
                     r.ColorData.reset();
                     r.GradientData.reset();
                     for (const auto& gradient : data.Gradients) {
@@ -281,6 +294,8 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                 } else if (Is(name, "<p=") || Is(name, "<preset=")) {
                     for (const auto& preset : data.Presets) {
                         if (!preset || preset->Name != argument) continue;
+                        out.AnyColor = true;
+                        out.AnyEffect = out.AnyEffect || preset->IsShadow || preset->IsOutline;
                         SetSize(r, options.Scale, preset->Scale);
                         if (preset->IsGradient) {
                             r.GradientData = preset->GradientData;
@@ -316,15 +331,16 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                         pending = replacement;
                         hasPending = true;
                     }
-                    StoreAt(info, i, r);
+                    info.StoreAt(i, r);
                     continue;
                 }
             }
         }
         parsed.push_back(source[p++]);
-        StoreAt(info, i, r);
+        info.StoreAt(i, r);
         r.QuadData.reset();
     }
+    info.Finish();
     out.Text = std::move(parsed);
 }
 

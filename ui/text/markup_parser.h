@@ -37,6 +37,10 @@ struct MarkupResult {
     int CountEmojis = 0;
     bool OnlyOneEmoji = false;
     bool AnimateText = false;
+    // Whether a tag gave some record a colour or gradient, or a shadow or outline; when not, every
+    // record has the component's own and the colour and effect passes need not read them.
+    bool AnyColor = false;
+    bool AnyEffect = false;
 };
 
 class MarkupParser {

@@ -1,6 +1,7 @@
 #include "ui/text/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -343,6 +344,8 @@ void Text::ProcessText() {
     _countEmojis = _parse.CountEmojis;
     _onlyOneEmoji = _parse.OnlyOneEmoji;
     _animateText = _parse.AnimateText;
+    _anyColor = _parse.AnyColor;
+    _anyEffect = _parse.AnyEffect;
 
     _hyphenedText = _parsedText;
     if (_info.size() > _hyphenedText.size()) _info.resize(_hyphenedText.size());
@@ -390,22 +393,40 @@ void Text::UpdateCharacterInfo() {
     // every glyph), everything is read again.
     auto& groups = _glyphRequests;
     auto& missing = _missingGlyphs;
+    // Glyphs read so far in this pass, by character: the font's look-up is the dearest step of a long
+    // text, and a text repeats few characters. Nothing is requested before the walk ends, so what
+    // was read stays right for the whole walk.
+    struct Seen {
+        bool set = false;
+        char32_t character = 0;
+        int size = 0;
+        UI::FontStyle style = UI::FontStyle::Normal;
+        GlyphInfo glyph;
+    };
+    std::array<Seen, 64> seen;
     for (int pass = 0; pass < 3; ++pass) {
         _busy = true;
         _atlasChanged = false;
         groups.clear();
         missing.clear();
+        seen.fill(Seen{});
         for (std::size_t i = 0; i < n; ++i) {
             if (skipped(i)) continue;
             TextInfo& record = _info[i];
             const int size = GetFontSize(record);
             const UI::FontStyle style = record.CharacterInfo.style;
             const char32_t character = Utf16::CodePointAt(_hyphenedText, i);
+            Seen& slot = seen[character & 63];
+            if (slot.set && slot.character == character && slot.size == size && slot.style == style) {
+                record.CharacterInfo = slot.glyph;
+                continue;
+            }
             GlyphInfo glyph;
             if (TextFont::GetGlyph(*_font, character, size, style, glyph)) {
                 glyph.size = size;
                 glyph.style = style;
                 record.CharacterInfo = glyph;
+                slot = {true, character, size, style, glyph};
                 continue;
             }
             missing.push_back(i);

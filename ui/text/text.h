@@ -214,7 +214,6 @@ private:
     void RedefinePositionCharacters();
     void ApplyOffsetDataToTextInfo();
     float Advance(const TextInfo& record, float spacing, int pixelSize, bool last, bool atLineStart) const;
-    float MaxWidthLine() const;
     Engine::Vector3 OffsetFor(Engine::Vector2 size) const;
     float GetMaxFontSizeInLines(int line) const;
     float CalculateCharacterPosition(float baseline, int line, float factor) const;
@@ -273,6 +272,7 @@ private:
     mutable FontMetrics _metrics;
     std::vector<int> _lineBreaks;
     float _widestLine = 0;
+    float _unscaledWidth = 0;  // the widest line before the shrink factor, as UpdateLines left it
     float _textHeight = 0;
     float _maxTopPoint = 0;
     float _minBottomPoint = 0;
@@ -292,6 +292,8 @@ private:
     std::vector<Engine::Color32> _shadowColors;
     std::vector<Engine::Color32> _outlineColors;
     bool _animateText = false;
+    bool _anyColor = false;   // some record has a colour or gradient of its own
+    bool _anyEffect = false;  // some record has a shadow or outline of its own
     int _countEmojis = 0;
     bool _onlyOneEmoji = false;
     std::optional<std::uint64_t> _fontSubscription;

@@ -73,7 +73,10 @@ void Text::RebuildEffects() {
         colors.insert(colors.end(), 4, c);
     };
 
-    const std::size_t n = std::min({_hyphenedText.size(), _info.size(), _endVerts.size() / 4});
+    // Without a shadow or outline, on the text or from a tag, no record needs a look.
+    const std::size_t n = Shadow || Outline || _anyEffect
+                              ? std::min({_hyphenedText.size(), _info.size(), _endVerts.size() / 4})
+                              : 0;
     for (std::size_t i = 0; i < n; ++i) {
         const TextInfo& r = _info[i];
         if (_hyphenedText[i] == u' ' || r.QuadData) continue;

@@ -16,21 +16,23 @@ using FontStyle = Engine::FontStyle;
 using GlyphInfo = Engine::GlyphInfo;
 
 struct TextInfo {
+    // What every layout walk reads comes first, close together: a long text's records do not fit
+    // the caches, and each walk then costs the memory lines it touches.
     GlyphInfo CharacterInfo;
-    std::shared_ptr<UI::ColorData> ColorData;
-    std::shared_ptr<UI::GradientData> GradientData;
     std::shared_ptr<UI::QuadData> QuadData;
-    std::shared_ptr<UI::MaterialData> MaterialData;
     Engine::Vector3 Position{0, 0, 0};
-    int Quality = 0;
     float FontSize = 1;
     std::optional<float> ScaledSize;
+    std::shared_ptr<UI::ColorData> ColorData;
+    std::shared_ptr<UI::GradientData> GradientData;
+    std::shared_ptr<UI::MaterialData> MaterialData;
     std::shared_ptr<UI::ShadowData> ShadowData;
     std::shared_ptr<UI::OutlineData> OutlineData;
+    int Quality = 0;
 
     TextInfo() = default;
     // From a component: its style, scale and quality; everything else empty.
-    TextInfo(FontStyle style, float scale, int quality) : Quality(quality), FontSize(scale) {
+    TextInfo(FontStyle style, float scale, int quality) : FontSize(scale), Quality(quality) {
         CharacterInfo.style = style;
     }
     // A copy with another glyph and no image.

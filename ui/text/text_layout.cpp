@@ -55,8 +55,8 @@ void Text::RebuildTextInfo() {
     VerticalScale();
     RedefinePositionCharacters();
     ApplyOffsetDataToTextInfo();
-    // The block's size only changes here; the mesh steps and callers read it many times.
-    _widestLine = MaxWidthLine();
+    // The block's size only changes here; the mesh steps and callers read it many times. The
+    // widest line was measured as the pen went (RedefinePositionCharacters).
     _textHeight = GetTextHeight(_hyphenedText, _factorSize);
 }
 
@@ -77,6 +77,11 @@ void Text::UpdateLines() {
     _imageFlags.assign(_info.size(), 0);
     _imageCount = 0;
     _lineMaxSize.clear();
+    // In the same walk (the lines cover the text in order), the widest line before any shrinking:
+    // the advances between feeds, a line's first character and the text's last measured to their
+    // glyph's edge.
+    float widest = 0;
+    float width = 0;
     int next = 0;
     for (const LineRange& line : _lines) {
         float m = _scale;
@@ -86,10 +91,18 @@ void Text::UpdateLines() {
             _imageFlags[i] = image ? 1 : 0;
             _imageCount += image;
             if (!image && _hyphenedText[i] != u' ') m = std::max(m, r.FontSize);
+            if (_hyphenedText[i] == u'\n') {
+                widest = std::max(widest, width);
+                width = 0;
+            } else {
+                width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == n,
+                                 i == 0 || _hyphenedText[i - 1] == u'\n');
+            }
         }
         _lineMaxSize.push_back(m);
         next = std::max(next, line.last + 1);
     }
+    _unscaledWidth = std::max(widest, width);
     for (int i = next; i < records; ++i) {  // records past the display text
         _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
         _imageCount += _imageFlags[i];
@@ -107,23 +120,6 @@ float Text::Advance(const TextInfo& record, float spacing, int pixelSize, bool l
     if (last) return (static_cast<float>(g.glyphWidth + half) + spacing) * s / p;
     if (atLineStart) return static_cast<float>(g.glyphWidth + half) * s / p;
     return (static_cast<float>(g.advance) + spacing) * s / p;
-}
-
-float Text::MaxWidthLine() const {
-    const std::size_t n = std::min(_hyphenedText.size(), _info.size());
-    float widest = 0;
-    float width = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (_hyphenedText[i] == u'\n') {
-            widest = std::max(widest, width);
-            width = 0;
-            continue;
-        }
-        const TextInfo& r = _info[i];
-        width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == _hyphenedText.size(),
-                         i == 0 || _hyphenedText[i - 1] == u'\n');
-    }
-    return std::max(widest, width);
 }
 
 float Text::GetMaxFontSizeInLines(int line) const {
@@ -291,7 +287,7 @@ void Text::LineBreaks() {
         if (h > by) {
             // Too tall: shrink and start over, a bounded number of times.
             if (passes >= kMaxShrinkPasses) break;
-            if (!haveWidths && !widestBefore) widestBefore = MaxWidthLine();
+            if (!haveWidths && !widestBefore) widestBefore = _unscaledWidth;
             const float m = haveWidths ? widest / _factorSize : *widestBefore;
             float g = m > 0 ? Engine::Mathf::Clamp(bx / m, 0.0f, 1.0f) : 1.0f;
             const float height = GetTextHeight(w, g);
@@ -355,7 +351,7 @@ void Text::LineBreaks() {
 }
 
 void Text::HorizontalScale() {
-    const float m = MaxWidthLine();
+    const float m = _unscaledWidth;  // measured by UpdateLines, after the last change to the text
     _factorSize = m > 0 ? Engine::Mathf::Clamp(_boundary.x / m, 0.0f, 1.0f) : 1.0f;
 }
 
@@ -375,9 +371,20 @@ void Text::RedefinePositionCharacters() {
     std::vector<int>& pending = _pendingImages;
     pending.clear();
     const int n = static_cast<int>(std::min(_hyphenedText.size(), _info.size()));
+    // The widest line at the new sizes, measured as UpdateLines measures it, in the same walk.
+    float widest = 0;
+    float width = 0;
     for (int i = 0; i < n; ++i) {
         TextInfo& r = _info[i];
         r.SetSize(r.Size() * f);
+        if (_hyphenedText[i] == u'\n') {
+            widest = std::max(widest, width);
+            width = 0;
+        } else {
+            width += Advance(r, _characterSpacing, r.CharacterInfo.size,
+                             i + 1 == static_cast<int>(_hyphenedText.size()),
+                             i == 0 || _hyphenedText[i - 1] == u'\n');
+        }
         if (IsImage(r)) {
             r.Position.x = pen.x;
             pending.push_back(i);
@@ -408,6 +415,7 @@ void Text::RedefinePositionCharacters() {
     // First occurrences kept, in order. The indices never decrease (only a run of feeds at the start
     // repeats index 0), so a repeat always follows its first occurrence.
     _lineBreaks.erase(std::unique(_lineBreaks.begin(), _lineBreaks.end()), _lineBreaks.end());
+    _widestLine = std::max(widest, width);
 }
 
 void Text::ApplyOffsetDataToTextInfo() {
@@ -468,7 +476,11 @@ void Text::SetMesh(bool regenerate, bool recolor) {
         regenerated = true;
     }
     if (recolor || _endCol.size() != _endUv.size()) {
-        _endCol.assign(_endUv.size(), Engine::Color32());
+        // Without colour tags or a gradient UpdateColors writes every slot.
+        if (_anyColor || _isGradientColor)
+            _endCol.assign(_endUv.size(), Engine::Color32());
+        else
+            _endCol.resize(_endUv.size());
         UpdateColors(!regenerated);
     }
     FitIndexFormat(*_textMesh, _endVerts.size());
@@ -485,8 +497,10 @@ void Text::SetMesh(bool regenerate, bool recolor) {
 
 void Text::RegenerateMesh() {
     const std::size_t n = std::min(_hyphenedText.size(), _info.size());
-    _endVerts.assign(4 * n, Engine::Vector3(0, 0, 0));
-    _endUv.assign(4 * n, Engine::Vector2(0, 0));
+    // Every slot is written below (those of spaces and images with zeros), so the lists of the last
+    // rebuild are only resized, not cleared first.
+    _endVerts.resize(4 * n);
+    _endUv.resize(4 * n);
     _textTris.resize(6 * n);
     std::size_t triangles = 0;
     const Engine::Vector2 size = TextSize();
@@ -497,6 +511,11 @@ void Text::RegenerateMesh() {
     bool zeroSlots = false;
     for (std::size_t i = 0; i < n; ++i) {
         const TextInfo& r = _info[i];
+        const std::size_t v = 4 * i;
+        if (r.QuadData || _hyphenedText[i] == u' ') {
+            std::fill_n(_endVerts.begin() + static_cast<std::ptrdiff_t>(v), 4, Engine::Vector3(0, 0, 0));
+            std::fill_n(_endUv.begin() + static_cast<std::ptrdiff_t>(v), 4, Engine::Vector2(0, 0));
+        }
         if (r.QuadData) {
             zeroSlots = true;
             if (q >= Quads.size())
@@ -509,7 +528,6 @@ void Text::RegenerateMesh() {
             zeroSlots = true;
             continue;
         }
-        const std::size_t v = 4 * i;
         const GlyphInfo& g = r.CharacterInfo;
         if (g.size != 0) {
             // The four corners of TextInfo, with the glyph's scale worked out once.
@@ -554,7 +572,8 @@ void Text::RegenerateMesh() {
 void Text::UpdateColors(bool touchImages) {
     const std::size_t n = std::min(_endCol.size() / 4, _info.size());
     const float alpha = _color.a / 255.0f;
-    for (std::size_t i = 0; i < n; ++i) {
+    // Without colour tags or a whole-text gradient every character takes the component's colour.
+    for (std::size_t i = _anyColor || _isGradientColor ? 0 : n; i < n; ++i) {
         TextInfo& r = _info[i];
         if (r.GradientData) {
             SetGradient(r.GradientData, static_cast<int>(i));
@@ -568,6 +587,7 @@ void Text::UpdateColors(bool touchImages) {
             std::fill_n(_endCol.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, _color);
         }
     }
+    if (!_anyColor && !_isGradientColor) std::fill_n(_endCol.begin(), 4 * n, _color);
     if (_shadowMesh || _outlineMesh) UpdateAlphaMesh(_color.a);
     if (touchImages)
         for (auto& quad : Quads)

@@ -207,6 +207,29 @@ TEST_F(MarkupParserTest, ATagAtTheEndLeavesOneMoreRecord) {
     EXPECT_EQ(r.Info[1].CharacterInfo.style, FontStyle::Bold);
 }
 
+TEST_F(MarkupParserTest, AResultParsedIntoAgainHoldsOnlyTheNewRecords) {
+    // The component parses into the same result every rebuild; the records are written over.
+    MarkupResult reused;
+    for (const std::u16string& source : {std::u16string(u"<c=gold>long</c> <p=title>text</p> here<b>"),
+                                         std::u16string(u"a<b>"), std::u16string(u"xy"), std::u16string()}) {
+        SCOPED_TRACE(std::string(source.begin(), source.end()));
+        MarkupParser::Parse(source, options, data, reused);
+        const MarkupResult fresh = Parse(source);
+        EXPECT_EQ(reused.Text, fresh.Text);
+        ASSERT_EQ(reused.Info.size(), fresh.Info.size());
+        EXPECT_EQ(Styles(reused, reused.Info.size()), Styles(fresh, fresh.Info.size()));
+        for (std::size_t i = 0; i < fresh.Info.size(); ++i) {
+            EXPECT_EQ(static_cast<bool>(reused.Info[i].ColorData),
+                      static_cast<bool>(fresh.Info[i].ColorData));
+            EXPECT_EQ(static_cast<bool>(reused.Info[i].ShadowData),
+                      static_cast<bool>(fresh.Info[i].ShadowData));
+            EXPECT_EQ(reused.Info[i].FontSize, fresh.Info[i].FontSize);
+        }
+        EXPECT_EQ(reused.AnyColor, fresh.AnyColor);
+        EXPECT_EQ(reused.AnyEffect, fresh.AnyEffect);
+    }
+}
+
 TEST_F(MarkupParserTest, EmojiBecomePlaceholdersWithImagesRenderedOncePerSequence) {
     auto rasterizer = std::make_shared<Testing::TestEmojiRasterizer>();
     EmojiRasterizer::SetCurrent(rasterizer);

@@ -56,6 +56,68 @@ protected:
     std::shared_ptr<TextPreset> shadowed;
 };
 
+namespace {
+// Everything a rebuild leaves behind, for comparing two texts.
+void ExpectSameText(const Text& a, const Text& b) {
+    EXPECT_EQ(a.DisplayText(), b.DisplayText());
+    EXPECT_EQ(a.LineBreakIndices(), b.LineBreakIndices());
+    EXPECT_EQ(const_cast<Text&>(a).TextSize(), const_cast<Text&>(b).TextSize());
+    ASSERT_EQ(a.Info().size(), b.Info().size());
+    for (std::size_t i = 0; i < a.Info().size(); ++i) {
+        const TextInfo& x = a.Info()[i];
+        const TextInfo& y = b.Info()[i];
+        EXPECT_EQ(x.Position, y.Position) << "record " << i;
+        EXPECT_EQ(x.Size(), y.Size()) << "record " << i;
+        EXPECT_EQ(x.CharacterInfo.size, y.CharacterInfo.size) << "record " << i;
+        EXPECT_EQ(x.CharacterInfo.uvTopLeft, y.CharacterInfo.uvTopLeft) << "record " << i;
+        EXPECT_EQ(static_cast<bool>(x.ColorData), static_cast<bool>(y.ColorData)) << "record " << i;
+        EXPECT_EQ(static_cast<bool>(x.ShadowData), static_cast<bool>(y.ShadowData)) << "record " << i;
+    }
+    auto sameMesh = [](const Engine::Mesh& m, const Engine::Mesh& n) {
+        EXPECT_EQ(m.Vertices(), n.Vertices());
+        EXPECT_EQ(m.Uv(), n.Uv());
+        EXPECT_EQ(m.Colors32(), n.Colors32());
+        EXPECT_EQ(m.GetTriangles(0), n.GetTriangles(0));
+    };
+    sameMesh(*a.TextMesh(), *b.TextMesh());
+    ASSERT_EQ(a.ShadowObject() != nullptr, b.ShadowObject() != nullptr);
+    if (a.ShadowObject()) sameMesh(*a.ShadowMesh(), *b.ShadowMesh());
+    ASSERT_EQ(a.OutlineObjects().size(), b.OutlineObjects().size());
+    if (!a.OutlineObjects().empty()) sameMesh(*a.OutlineMesh(), *b.OutlineMesh());
+    EXPECT_EQ(a.Quads.size(), b.Quads.size());
+}
+}  // namespace
+
+TEST_F(TextComponent, ARebuiltTextIsTheTextMadeAfresh) {
+    // A rebuild writes over the records and mesh lists the last one left; what comes out must be
+    // what a new text with the same value makes, whatever came before.
+    const std::vector<std::string> values = {
+        "<c=red>a long coloured text</c> with <p=shadowed>a preset</p> and <q=coin> an image",
+        "AB",
+        "A B\n\n C<q=coin> D",
+        "<p=shadowed>ab</p>",
+        "plain words that wrap around the box more than once",
+        "",
+        "<c=#00ff0080>x</c>y <b>z</b><s=2>w",
+        "AB",
+    };
+    for (bool wrap : {false, true}) {
+        TextSettings s = Settings("");
+        s.richText = true;
+        s.lineBreaking = wrap;
+        s.boundary = {6, 10};
+        Text* reused = Make(s);
+        for (const std::string& value : values) {
+            SCOPED_TRACE((wrap ? "wrapped: " : "") + value);
+            reused->SetValue(value);
+            s.text = value;
+            Text* fresh = Make(s);
+            ExpectSameText(*reused, *fresh);
+            Engine::DestroyImmediate(fresh->GetGameObject());
+        }
+    }
+}
+
 TEST_F(TextComponent, ValueRebuildsOnlyOnChangeAndCleansTabsAndReturns) {
     Text* text = Make("AB");
     int raised = 0;

@@ -2,6 +2,8 @@
 // connectivity poll, VIP users, the review flow and the native side's messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/platform/player_prefs.h"
 #include "engine/runtime/time.h"
 #include "publisher_sdk/ads/banner_background.h"
@@ -360,4 +362,39 @@ TEST(SdkChain, PauseAndForegroundMessagesReachAnalyticsOnceItRuns) {
     EXPECT_TRUE(sdk.world.Log().Contains("--> applicationWillTerminate"));
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.Count("/analytics/v3") > before; }));
     EXPECT_EQ(sdk.Hits().back(), "/analytics/v3 engagement");
+}
+
+TEST(SdkChain, TheDesktopStandInsAnswerAsADesktopCan) {
+    SdkTest::SdkWorld sdk;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+        Platform::DesktopAdvertisingId desktop;
+        ASSERT_TRUE(desktop.Request([&](const std::string& id, bool tracking, const std::string&) {
+            EXPECT_TRUE(tracking);
+            ids.push_back(id);
+        }));
+        EXPECT_EQ(ids.size(), static_cast<std::size_t>(i));  // answered in a later frame
+        sdk.world.RunFrames(2);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0].size(), 36u);
+    EXPECT_EQ(ids[0], ids[1]);
+    std::ifstream stored(sdk.world.DataPath() + "/advertising_id");
+    std::string line;
+    std::getline(stored, line);
+    EXPECT_EQ(line, ids[0]);
+
+    Platform::DesktopStoreReview review;
+    auto flow = review.RequestReviewFlow();
+    EXPECT_TRUE(flow->isDone);
+    EXPECT_EQ(flow->error, Platform::ReviewErrorCode::StoreUnavailable);
+    EXPECT_EQ(flow->info, nullptr);
+
+    auto social = std::make_shared<Platform::DesktopSocialSdk>();
+    int inits = 0;
+    social->Init([&] { ++inits; });
+    EXPECT_FALSE(social->IsInitialized());
+    sdk.world.RunFrames(2);
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(social->IsInitialized());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_mode.h"
+#include "minigames/kitchen/juicing/juicing_mode.h"
 #include "minigames/puzzles/mochi/mochi_mode.h"
 #include "minigames/serving/chef/chef_mode.h"
 
@@ -11,6 +12,7 @@ void RegisterModes() {
     RegisterMode(Chef::Registration());
     RegisterMode(Mochi::Registration());
     RegisterMode(FruitPeel::Registration());
+    RegisterMode(Juicing::Registration());
 }
 
 std::shared_ptr<BaseGameModeConfig> FindModeConfig(Tablewise::GameModes mode) {

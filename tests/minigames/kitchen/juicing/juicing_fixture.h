@@ -15,6 +15,7 @@
 #include "minigames/kitchen/juicing/juice_item.h"
 #include "minigames/kitchen/juicing/juicing_config.h"
 #include "minigames/kitchen/juicing/juicing_controller.h"
+#include "minigames/kitchen/juicing/juicing_mode.h"
 #include "minigames/kitchen/juicing/testing/juicing_player.h"
 #include "shell/config/game_mode_configs.h"
 #include "ui/ui_cameras.h"

@@ -228,11 +228,11 @@ VegetableLook Look(JuiceItemType type) {
     switch (type) {
         case JuiceItemType::Carrot:
             return {type, "Carrot", CarrotBody(), {0.98f, 0.50f, 0.10f, 1},
-                    {{0.98f, 0.52f, 0.08f, 0.92f}, {0.99f, 0.66f, 0.20f, 0.92f}, {1.0f, 0.78f, 0.40f, 1}},
+                    {{0.98f, 0.52f, 0.08f, 1.0f}, {0.99f, 0.66f, 0.20f, 1.0f}, {1.0f, 0.78f, 0.40f, 1}},
                     {1.0f, 0.62f, 0.25f, 1}, CarrotLeaves(0.25f)};
         case JuiceItemType::CarrotYellow:
             return {type, "CarrotYellow", CarrotBody(), {0.98f, 0.80f, 0.18f, 1},
-                    {{0.98f, 0.82f, 0.16f, 0.92f}, {1.0f, 0.90f, 0.40f, 0.92f}, {1.0f, 0.95f, 0.65f, 1}},
+                    {{0.98f, 0.82f, 0.16f, 1.0f}, {1.0f, 0.90f, 0.40f, 1.0f}, {1.0f, 0.95f, 0.65f, 1}},
                     {1.0f, 0.9f, 0.45f, 1}, CarrotLeaves(0.25f)};
         case JuiceItemType::Cucumber: {
             auto body = Standing(Shapes::Capsule(0.038f, 0.26f, 18, 5));
@@ -242,7 +242,7 @@ VegetableLook Look(JuiceItemType type) {
                 return std::fmod(angle + 7.0f, 0.9f) < 0.25f ? Color{1, 1, 1, 1} : Color{0.5f, 0.55f, 0.5f, 1};
             });
             return {type, "Cucumber", body, {0.40f, 0.85f, 0.38f, 1},
-                    {{0.50f, 0.80f, 0.30f, 0.9f}, {0.70f, 0.90f, 0.45f, 0.9f}, {0.85f, 0.97f, 0.65f, 1}},
+                    {{0.50f, 0.80f, 0.30f, 1.0f}, {0.70f, 0.90f, 0.45f, 1.0f}, {0.85f, 0.97f, 0.65f, 1}},
                     {0.72f, 0.9f, 0.55f, 1},
                     {{Standing(Shapes::Cylinder(0.008f, 0.02f, 8, {0.35f, 0.45f, 0.2f, 1})), {0, 0.255f, 0}}}};
         }
@@ -256,7 +256,7 @@ VegetableLook Look(JuiceItemType type) {
                 parts.push_back({Standing(Shapes::Sphere(0.022f, 10, 6, Leaf)), {x * 1.6f, 0.24f, 0}});
             }
             return {type, "Beet", body, {0.55f, 0.05f, 0.25f, 1},
-                    {{0.60f, 0.05f, 0.25f, 0.92f}, {0.75f, 0.12f, 0.35f, 0.92f}, {0.90f, 0.35f, 0.55f, 1}},
+                    {{0.60f, 0.05f, 0.25f, 1.0f}, {0.75f, 0.12f, 0.35f, 1.0f}, {0.90f, 0.35f, 0.55f, 1}},
                     {0.8f, 0.25f, 0.45f, 1}, parts};
         }
         case JuiceItemType::Corn: {
@@ -271,7 +271,7 @@ VegetableLook Look(JuiceItemType type) {
             for (float x : {-0.03f, 0.03f})
                 parts.push_back({Standing(Shapes::Cone(0.018f, 0.2f, 8, Leaf)), {x, 0.0f, -0.012f}});
             return {type, "Corn", body, {0.98f, 0.84f, 0.25f, 1},
-                    {{0.98f, 0.90f, 0.45f, 0.9f}, {1.0f, 0.95f, 0.65f, 0.9f}, {1.0f, 1.0f, 0.82f, 1}},
+                    {{0.98f, 0.90f, 0.45f, 1.0f}, {1.0f, 0.95f, 0.65f, 1.0f}, {1.0f, 1.0f, 0.82f, 1}},
                     {1.0f, 0.92f, 0.5f, 1}, parts};
         }
         case JuiceItemType::Celery: {
@@ -284,7 +284,7 @@ VegetableLook Look(JuiceItemType type) {
                                     {Standing(Shapes::Sphere(0.024f, 10, 6, Leaf)), {0.026f, 0.235f, 0}}};
             for (std::size_t i = 0; i < 2; ++i) Paint(parts[i].mesh, [](Vector3) { return Color{0.62f, 0.86f, 0.42f, 1}; });
             return {type, "Celery", stalk(), {0.62f, 0.86f, 0.42f, 1},
-                    {{0.55f, 0.82f, 0.35f, 0.9f}, {0.72f, 0.92f, 0.50f, 0.9f}, {0.88f, 1.0f, 0.70f, 1}},
+                    {{0.55f, 0.82f, 0.35f, 1.0f}, {0.72f, 0.92f, 0.50f, 1.0f}, {0.88f, 1.0f, 0.70f, 1}},
                     {0.75f, 0.95f, 0.55f, 1}, parts};
         }
     }
@@ -375,15 +375,16 @@ Glass* BuildGlass(Engine::Transform* parent, float baseTop) {
     Engine::Transform* t = go->GetTransform();
     t->SetLocalScale({s, s, s});
     auto* glass = go->AddComponent<Glass>();
+    // The juice is drawn after the glass, so the glass's walls do not dull it.
     auto* wall = MeshPart("Wall", t,
                           Shapes::Lathe({{0, -0.95f}, {0.38f, -0.95f}, {0.41f, 0.30f}, {0.37f, 0.30f}, {0.345f, -0.85f},
                                          {0, -0.85f}},
-                                        32, {0.85f, 0.95f, 1.0f, 0.28f}));
+                                        32, {0.85f, 0.95f, 1.0f, 0.14f}));
     wall->SetSharedMaterial(Transparent("Juicing-Glass", {1, 1, 1, 1}, 3002));
 
     auto* liquid = MeshPart("Liquid", t,
                             Shapes::Lathe({{0, -0.85f}, {0.34f, -0.85f}, {0.362f, 0.26f}, {0, 0.26f}}, 32));
-    liquid->SetSharedMaterial(Transparent("Juicing-Liquid", {1, 1, 1, 0}, 3000));
+    liquid->SetSharedMaterial(Transparent("Juicing-Liquid", {1, 1, 1, 0}, 3005));
     auto* liquidCut = liquid->GetGameObject()->AddComponent<MeshCut>();
     liquidCut->_keep = MeshCut::Keep::Below;
     liquidCut->_level = [liquid] { return liquid->GetMaterial()->GetVector(Glass::TopPoint()).y; };
@@ -391,7 +392,7 @@ Glass* BuildGlass(Engine::Transform* parent, float baseTop) {
     constexpr float PourTop = 0.31f, PourBottom = -0.95f;
     auto* pouring = MeshPart("Pouring", t,
                              Shapes::Lathe({{0.418f, PourBottom}, {0.428f, PourTop}, {0.412f, PourTop}, {0.402f, PourBottom}}, 32));
-    pouring->SetSharedMaterial(Transparent("Juicing-Pouring", {1, 1, 1, 0}, 3001));
+    pouring->SetSharedMaterial(Transparent("Juicing-Pouring", {1, 1, 1, 0}, 3006));
     auto* pourCut = pouring->GetGameObject()->AddComponent<MeshCut>();
     pourCut->_keep = MeshCut::Keep::Above;
     pourCut->_level = [pouring] {
@@ -440,7 +441,7 @@ JuicingController* BuildJuicer(Engine::Transform* parent) {
     auto* chamber = MeshPart("Chamber", b,
                              Shapes::Lathe({{0.05f, 0}, {0.15f, 0.06f}, {0.16f, 0.16f}, {0.148f, 0.16f}, {0.138f, 0.065f},
                                             {0.045f, 0.012f}},
-                                           28, {0.85f, 0.95f, 1.0f, 0.3f}),
+                                           28, {0.85f, 0.95f, 1.0f, 0.1f}),
                              {0, ChamberBottom, 0});
     chamber->SetSharedMaterial(Transparent("Juicing-Chamber", {1, 1, 1, 1}, 3003));
     MeshPart("Collar", b, Shapes::Torus(0.155f, 0.012f, 28, 8, MachineDark), {0, ChamberBottom + 0.16f, 0});
@@ -463,7 +464,7 @@ JuicingController* BuildJuicer(Engine::Transform* parent) {
 }
 
 SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) {
-    Engine::GameObject* go = Node(name, parent, {x, -0.16f, -0.3f});
+    Engine::GameObject* go = Node(name, parent, {x, -0.19f, -0.56f});
     Engine::Transform* t = go->GetTransform();
     MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark), {0, 0, 0.03f});
     auto* body = MeshPart("Body", t, Shapes::RoundedBox({0.22f, 0.15f, 0.05f}, 0.025f, 3, Color::White()), {0, 0, 0});
@@ -550,8 +551,8 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the controls.
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, 0.62f, -1.75f});
-    cameraObject->GetTransform()->SetLocalEulerAngles({4, 0, 0});
+    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, 0.5f, -2.0f});
+    cameraObject->GetTransform()->SetLocalEulerAngles({2, 0, 0});
     cameraObject->SetTag("MainCamera");
     auto* camera = cameraObject->AddComponent<Engine::Camera>();
     camera->SetOrthographic(false);

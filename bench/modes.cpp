@@ -14,6 +14,7 @@
 #include "minigames/common/testing/player.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
 #include "minigames/cutting/fruit_peel/testing/fruit_peel_player.h"
+#include "minigames/kitchen/juicing/testing/juicing_player.h"
 #include "minigames/puzzles/mochi/testing/mochi_player.h"
 #include "minigames/serving/chef/testing/chef_player.h"
 
@@ -122,6 +123,35 @@ void FruitPeel(benchmark::State& state) {
     frames.Report(state);
 }
 BENCHMARK(FruitPeel)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void Juicing(benchmark::State& state) {
+    Engine::Log::SetConsoleEnabled(false);
+    Frames frames;
+    for (auto _ : state) {
+        Engine::Testing::TestWorld world;
+        auto frame = [&] {
+            auto start = Clock::now();
+            world.RunFrame();
+            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Juicer, frame);
+        auto* mode =
+            dynamic_cast<Tablewise::Juicing::GameController*>(session.Load(static_cast<int>(state.range(0))));
+        if (!mode) {
+            state.SkipWithError("Juicing did not load");
+            return;
+        }
+        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
+        Tablewise::Juicing::Testing::JuicingPlayer juicer(player, mode);
+        if (!juicer.PlayToWin(120) || !player.WaitUntil([&] { return session.CompletedCount() > 0; }, 2)) {
+            state.SkipWithError("Juicing was not won");
+            return;
+        }
+        player.Wait(2);  // the vegetable hides
+    }
+    frames.Report(state);
+}
+BENCHMARK(Juicing)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -114,7 +114,8 @@ void JuiceProgressBar::OnCreate() {
 void JuiceProgressBar::Init(const UIData& uiData) {
     _progressColor = uiData.ColorProgressBar;
     if (_progressBar)
-        if (Engine::SpriteRenderer* sprite = _progressBar->ProgressSprite.Get()) sprite->SetColor(_progressColor);
+        if (Engine::SpriteRenderer* sprite = _progressBar->ProgressSprite.Get())
+            sprite->SetColor(_progressColor);
     if (_icon) _icon->SetSprite(uiData.IconProgressBar);
 }
 
@@ -159,7 +160,8 @@ void JuiceProgressBar::PlayCompletion() {
             _topSprite, {_progressColor.r, _progressColor.g, _progressColor.b, 0.5f}, CompletionTime));
     if (_topCircle) {
         if (_topSprite)
-            _completion.Join(Engine::Tweens::LocalMove(_topCircle, _initTopCirclePosition + TopOffset, CompletionTime));
+            _completion.Join(
+                Engine::Tweens::LocalMove(_topCircle, _initTopCirclePosition + TopOffset, CompletionTime));
         else
             _completion.Append(
                 Engine::Tweens::LocalMove(_topCircle, _initTopCirclePosition + TopOffset, CompletionTime));

@@ -5,10 +5,10 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
-#include "shell/config/game_mode_configs.h"
 #include "minigames/kitchen/juicing/controls.h"
 #include "minigames/kitchen/juicing/juice_item.h"
 #include "minigames/kitchen/juicing/juicing_controller.h"
+#include "shell/config/game_mode_configs.h"
 #include "shell/views/blocker_manager.h"
 
 namespace Tablewise::Juicing {
@@ -17,8 +17,10 @@ using Vorlane::UI::BlockerManager;
 
 void GameController::OnCreate() {
     if (_wall) SetWallMaterial(_wall->SharedMaterial());
-    if (_leftButton) _leftDown = _leftButton->Down += [this](JuiceItemType t) { LeftButtonOnDown(t).Forget(); };
-    if (_rightButton) _rightDown = _rightButton->Down += [this](JuiceItemType t) { RightButtonOnDown(t).Forget(); };
+    if (_leftButton)
+        _leftDown = _leftButton->Down += [this](JuiceItemType t) { LeftButtonOnDown(t).Forget(); };
+    if (_rightButton)
+        _rightDown = _rightButton->Down += [this](JuiceItemType t) { RightButtonOnDown(t).Forget(); };
     if (_tapArea) {
         _pressed = _tapArea->Pressed += [this] { TapAreaOnPressed().Forget(); };
         _up = _tapArea->Up += [this] { TapAreaOnUp().Forget(); };
@@ -77,7 +79,8 @@ void GameController::SetUpScreen(JuicingGameModeConfig& config) {
         ++i;
     }
     // Bars past the level's vegetables follow nothing.
-    for (std::size_t n = i; n < _juiceProgressBars.size(); ++n) _juiceProgressBars[n]->GetGameObject()->SetActive(false);
+    for (std::size_t n = i; n < _juiceProgressBars.size(); ++n)
+        _juiceProgressBars[n]->GetGameObject()->SetActive(false);
     // The look of a new level again: the first vegetable's button pressed, the other raised; a button
     // that was given no vegetable stays hidden and takes no press.
     if (_leftButton) _leftButton->SetVisibility(false, false);
@@ -116,7 +119,8 @@ Engine::Task<> GameController::RightButtonOnDown(JuiceItemType type) {
 }
 
 Engine::Task<> GameController::TapAreaOnPressed() {
-    if (_juicingController->IsJuicePrepared() || _juicingController->GlassIsFull() || _isStartFilling) co_return;
+    if (_juicingController->IsJuicePrepared() || _juicingController->GlassIsFull() || _isStartFilling)
+        co_return;
     _isStartFilling = true;
     co_await _juicingController->StartGrinding();
 }

@@ -62,7 +62,8 @@ float Glass::FillPercentage() {
     return fill;
 }
 
-void Glass::StartFilling(Engine::Color color1, Engine::Color color2, Engine::Color topColor, float grindingTime) {
+void Glass::StartFilling(Engine::Color color1, Engine::Color color2, Engine::Color topColor,
+                         float grindingTime) {
     if (!_glassMaterial) return;
     Engine::Material* material = _glassMaterial;
     if (std::fabs(FillPercentage()) < 1e-6f) {
@@ -77,7 +78,8 @@ void Glass::StartFilling(Engine::Color color1, Engine::Color color2, Engine::Col
                    .SetTarget(this);
     _fillingSequence = Engine::Tweens::NewSequence();
     _fillingSequence.Append(top);
-    if (BottomPlane) _fillingSequence.Join(Engine::Tweens::LocalMoveZ(BottomPlane, MinVolumePosition + 1, grindingTime));
+    if (BottomPlane)
+        _fillingSequence.Join(Engine::Tweens::LocalMoveZ(BottomPlane, MinVolumePosition + 1, grindingTime));
     _fillingSequence.Join(Engine::Tweens::ColorTo(material, color1, Color(), grindingTime))
         .Join(Engine::Tweens::ColorTo(material, color2, Color2(), grindingTime))
         .Join(Engine::Tweens::ColorTo(material, topColor, CutoffColor(), grindingTime))
@@ -106,7 +108,8 @@ Engine::Task<> Glass::ShowGlassOverflow() {
         Engine::Material* pouring = _pouringMaterial;
         Engine::Sequence sequence = Engine::Tweens::NewSequence();
         sequence.Append(Engine::Tweens::To([pouring] { return pouring->GetFloat(BottomMask()); },
-                                           [pouring](float v) { pouring->SetFloat(BottomMask(), v); }, 0.0f, 0.35f)
+                                           [pouring](float v) { pouring->SetFloat(BottomMask(), v); }, 0.0f,
+                                           0.35f)
                             .SetTarget(this));
         co_await sequence;
     }

@@ -36,11 +36,12 @@ float JuiceItem::Y() const {
 
 Engine::Tween JuiceItem::BottomPointTo(float y, float time) {
     Engine::Material* material = Material();
-    auto tween = Engine::Tweens::To([material] { return material ? material->GetVector(BottomPointId()) : Vector4(0); },
-                                    [material](Vector4 v) {
-                                        if (material) material->SetVector(BottomPointId(), v);
-                                    },
-                                    Vector4(0, y, 0, 0), time);
+    auto tween = Engine::Tweens::To(
+        [material] { return material ? material->GetVector(BottomPointId()) : Vector4(0); },
+        [material](Vector4 v) {
+            if (material) material->SetVector(BottomPointId(), v);
+        },
+        Vector4(0, y, 0, 0), time);
     tween.SetTarget(this);
     return tween;
 }
@@ -53,7 +54,8 @@ void JuiceItem::Init(float percentageGlass, float grindingTime) {
 
 Engine::Task<> JuiceItem::Show(float animationTime) {
     _moveSequence.Kill();
-    float target = IsZero(_currentLength) ? MaxFillPointY : MaxFillPointY + DistanceKnife - _currentLength * Travel();
+    float target =
+        IsZero(_currentLength) ? MaxFillPointY : MaxFillPointY + DistanceKnife - _currentLength * Travel();
     float bottom = MinValue + (_isProgressStarted ? DistanceKnife : 0.0f);
     _moveSequence = Engine::Tweens::NewSequence();
     _moveSequence.Append(Engine::Tweens::LocalMoveY(GetTransform(), target, animationTime))
@@ -65,7 +67,8 @@ Engine::Task<> JuiceItem::Show(float animationTime) {
 Engine::Task<> JuiceItem::MoveDown(float time) {
     _moveSequence.Kill();
     _moveSequence = Engine::Tweens::NewSequence();
-    _moveSequence.Append(Engine::Tweens::LocalMoveY(GetTransform(), Y() - DistanceKnife - MaxFillPointY, time))
+    _moveSequence
+        .Append(Engine::Tweens::LocalMoveY(GetTransform(), Y() - DistanceKnife - MaxFillPointY, time))
         .Join(BottomPointTo(MinValue, time))
         .SetEase(Ease::InQuart);
     co_await _moveSequence;
@@ -73,7 +76,8 @@ Engine::Task<> JuiceItem::MoveDown(float time) {
 
 Engine::Task<> JuiceItem::MoveUp(float time) {
     _moveSequence.Kill();
-    float target = IsZero(_currentLength) ? MaxFillPointY : DistanceKnife + MaxFillPointY - Travel() * _currentLength;
+    float target =
+        IsZero(_currentLength) ? MaxFillPointY : DistanceKnife + MaxFillPointY - Travel() * _currentLength;
     _moveSequence = Engine::Tweens::NewSequence();
     _moveSequence.Append(Engine::Tweens::LocalMoveY(GetTransform(), target, time))
         .Join(BottomPointTo(MinValue + DistanceKnife, time));

@@ -48,14 +48,16 @@ void JuicingController::Init(const JuicingOption& option) {
         Engine::GameObject* go = Engine::Resources::Instantiate(model.JuiceItem, _fillingParent);
         JuiceItem* item = go ? go->GetComponent<JuiceItem>() : nullptr;
         if (!item) {
-            AuthoringError(Engine::Format("vegetable {0} names \"{1}\", which is no vegetable template; it is left out",
-                                          n, model.JuiceItem));
+            AuthoringError(
+                Engine::Format("vegetable {0} names \"{1}\", which is no vegetable template; it is left out",
+                               n, model.JuiceItem));
             if (go) Engine::DestroyImmediate(go);
             continue;
         }
         // A second record of a type would stand for a vegetable that can never be chosen.
         if (_juiceItems.Contains(item->Type)) {
-            AuthoringError(Engine::Format("{0} is listed twice in the option; the first is kept", ToString(item->Type)));
+            AuthoringError(
+                Engine::Format("{0} is listed twice in the option; the first is kept", ToString(item->Type)));
             Engine::DestroyImmediate(go);
             continue;
         }
@@ -71,7 +73,8 @@ void JuicingController::TurnOn() {
     if (!_knife) return;
     _knifeTweener.Kill();
     Engine::Vector3 e = _knife->LocalEulerAngles();
-    _knifeTweener = Engine::Tweens::LocalRotate(_knife, {e.x, e.y, 90}, 0.03f).SetLoops(-1, Engine::LoopType::Incremental);
+    _knifeTweener = Engine::Tweens::LocalRotate(_knife, {e.x, e.y, 90}, 0.03f)
+                        .SetLoops(-1, Engine::LoopType::Incremental);
 }
 
 void JuicingController::TurnOff() {
@@ -133,7 +136,8 @@ Engine::Task<> JuicingController::HideJuiceItem(float animationTime) {
 void JuicingController::Listen(JuiceItem* item) {
     for (const auto& entry : _crushedTokens)
         if (entry.first == item) return;
-    _crushedTokens.emplace_back(item, item->Crushed += [this](float progress) { CurrentItemOnCrushed(progress); });
+    _crushedTokens.emplace_back(
+        item, item->Crushed += [this](float progress) { CurrentItemOnCrushed(progress); });
 }
 
 void JuicingController::Unlisten(JuiceItem* item) {

@@ -71,7 +71,9 @@ void PaintSprites() {
         });
     };
     auto carrot = [](SpriteCanvas& c, Color body) {
-        c.Line({64, 88}, {46, 120}, 9, Leaf).Line({64, 88}, {64, 124}, 9, Leaf).Line({64, 88}, {82, 120}, 9, Leaf);
+        c.Line({64, 88}, {46, 120}, 9, Leaf)
+            .Line({64, 88}, {64, 124}, 9, Leaf)
+            .Line({64, 88}, {82, 120}, 9, Leaf);
         c.Polygon({{40, 92}, {88, 92}, {66, 8}, {62, 8}}, body);
         c.Line({52, 70}, {62, 70}, 3, {1, 1, 1, 0.5f}).Line({66, 48}, {74, 48}, 3, {1, 1, 1, 0.5f});
     };
@@ -83,7 +85,8 @@ void PaintSprites() {
         for (int y : {42, 68, 92}) c.Circle({74, static_cast<float>(y)}, 4, {0.6f, 0.85f, 0.45f, 1});
     });
     icon("Juicing/Icons/Beet", [](SpriteCanvas& c) {
-        c.Line({64, 80}, {44, 122}, 7, {0.55f, 0.1f, 0.3f, 1}).Line({64, 80}, {84, 122}, 7, {0.55f, 0.1f, 0.3f, 1});
+        c.Line({64, 80}, {44, 122}, 7, {0.55f, 0.1f, 0.3f, 1})
+            .Line({64, 80}, {84, 122}, 7, {0.55f, 0.1f, 0.3f, 1});
         c.Circle({42, 116}, 12, Leaf).Circle({86, 116}, 12, Leaf);
         c.Line({64, 30}, {64, 6}, 5, {0.55f, 0.05f, 0.25f, 1});
         c.Circle({64, 58}, 36, {0.55f, 0.05f, 0.25f, 1}).Circle({52, 68}, 9, {0.8f, 0.3f, 0.5f, 1});
@@ -91,7 +94,8 @@ void PaintSprites() {
     icon("Juicing/Icons/Corn", [](SpriteCanvas& c) {
         c.RoundedRect({42, 14}, {86, 118}, 22, {0.98f, 0.84f, 0.25f, 1});
         for (int y = 24; y < 112; y += 12)
-            for (int x : {52, 64, 76}) c.Circle({static_cast<float>(x), static_cast<float>(y)}, 4, {0.9f, 0.65f, 0.1f, 1});
+            for (int x : {52, 64, 76})
+                c.Circle({static_cast<float>(x), static_cast<float>(y)}, 4, {0.9f, 0.65f, 0.1f, 1});
         c.Polygon({{30, 8}, {46, 8}, {50, 90}}, Leaf).Polygon({{98, 8}, {82, 8}, {78, 90}}, Leaf);
     });
     icon("Juicing/Icons/Celery", [](SpriteCanvas& c) {
@@ -120,7 +124,8 @@ void PaintSprites() {
 // ---- Meshes -------------------------------------------------------------------------------------
 
 // Vertex colours from the vertex position, over the mesh's own colour.
-std::shared_ptr<Engine::Mesh> Paint(std::shared_ptr<Engine::Mesh> mesh, const std::function<Color(Vector3)>& paint) {
+std::shared_ptr<Engine::Mesh> Paint(std::shared_ptr<Engine::Mesh> mesh,
+                                    const std::function<Color(Vector3)>& paint) {
     std::vector<Color> colors;
     for (const Vector3& v : mesh->Vertices()) colors.push_back(paint(v));
     mesh->SetColors(std::move(colors));
@@ -204,19 +209,22 @@ Engine::GameObject* BuildVegetable(Engine::Transform* parent, const VegetableLoo
     item->JuiceGradient = TwoColours(look.juice.body, look.juice.second);
     CutWithVegetable(body, item);
     int n = 0;
-    for (const Part& p : look.parts) CutWithVegetable(MeshPart("Part" + std::to_string(++n), go->GetTransform(), p.mesh, p.at), item);
+    for (const Part& p : look.parts)
+        CutWithVegetable(MeshPart("Part" + std::to_string(++n), go->GetTransform(), p.mesh, p.at), item);
     return go;
 }
 
 std::vector<Part> CarrotLeaves(float top) {
     std::vector<Part> parts;
     for (float x : {-0.016f, 0.0f, 0.016f})
-        parts.push_back({Standing(Shapes::Cone(0.011f, x == 0 ? 0.10f : 0.08f, 8, Leaf)), {x, top - 0.005f, 0}});
+        parts.push_back(
+            {Standing(Shapes::Cone(0.011f, x == 0 ? 0.10f : 0.08f, 8, Leaf)), {x, top - 0.005f, 0}});
     return parts;
 }
 
 std::shared_ptr<Engine::Mesh> CarrotBody() {
-    auto mesh = Shapes::Lathe({{0, 0}, {0.018f, 0.03f}, {0.04f, 0.17f}, {0.046f, 0.23f}, {0.034f, 0.25f}, {0, 0.25f}}, 20);
+    auto mesh = Shapes::Lathe(
+        {{0, 0}, {0.018f, 0.03f}, {0.04f, 0.17f}, {0.046f, 0.23f}, {0.034f, 0.25f}, {0, 0.25f}}, 20);
     // Faint rings, as on a real root.
     return Paint(mesh, [](Vector3 v) {
         float band = std::fmod(v.y * 28.0f, 1.0f);
@@ -227,37 +235,60 @@ std::shared_ptr<Engine::Mesh> CarrotBody() {
 VegetableLook Look(JuiceItemType type) {
     switch (type) {
         case JuiceItemType::Carrot:
-            return {type, "Carrot", CarrotBody(), {0.98f, 0.50f, 0.10f, 1},
+            return {type,
+                    "Carrot",
+                    CarrotBody(),
+                    {0.98f, 0.50f, 0.10f, 1},
                     {{0.98f, 0.52f, 0.08f, 1.0f}, {0.99f, 0.66f, 0.20f, 1.0f}, {1.0f, 0.78f, 0.40f, 1}},
-                    {1.0f, 0.62f, 0.25f, 1}, CarrotLeaves(0.25f)};
+                    {1.0f, 0.62f, 0.25f, 1},
+                    CarrotLeaves(0.25f)};
         case JuiceItemType::CarrotYellow:
-            return {type, "CarrotYellow", CarrotBody(), {0.98f, 0.80f, 0.18f, 1},
+            return {type,
+                    "CarrotYellow",
+                    CarrotBody(),
+                    {0.98f, 0.80f, 0.18f, 1},
                     {{0.98f, 0.82f, 0.16f, 1.0f}, {1.0f, 0.90f, 0.40f, 1.0f}, {1.0f, 0.95f, 0.65f, 1}},
-                    {1.0f, 0.9f, 0.45f, 1}, CarrotLeaves(0.25f)};
+                    {1.0f, 0.9f, 0.45f, 1},
+                    CarrotLeaves(0.25f)};
         case JuiceItemType::Cucumber: {
             auto body = Standing(Shapes::Capsule(0.038f, 0.26f, 18, 5));
             // Light stripes round the dark skin.
             Paint(body, [](Vector3 v) {
                 float angle = std::atan2(v.z, v.x);
-                return std::fmod(angle + 7.0f, 0.9f) < 0.25f ? Color{1, 1, 1, 1} : Color{0.5f, 0.55f, 0.5f, 1};
+                return std::fmod(angle + 7.0f, 0.9f) < 0.25f ? Color{1, 1, 1, 1}
+                                                             : Color{0.5f, 0.55f, 0.5f, 1};
             });
-            return {type, "Cucumber", body, {0.40f, 0.85f, 0.38f, 1},
-                    {{0.50f, 0.80f, 0.30f, 1.0f}, {0.70f, 0.90f, 0.45f, 1.0f}, {0.85f, 0.97f, 0.65f, 1}},
-                    {0.72f, 0.9f, 0.55f, 1},
-                    {{Standing(Shapes::Cylinder(0.008f, 0.02f, 8, {0.35f, 0.45f, 0.2f, 1})), {0, 0.255f, 0}}}};
+            return {
+                type,
+                "Cucumber",
+                body,
+                {0.40f, 0.85f, 0.38f, 1},
+                {{0.50f, 0.80f, 0.30f, 1.0f}, {0.70f, 0.90f, 0.45f, 1.0f}, {0.85f, 0.97f, 0.65f, 1}},
+                {0.72f, 0.9f, 0.55f, 1},
+                {{Standing(Shapes::Cylinder(0.008f, 0.02f, 8, {0.35f, 0.45f, 0.2f, 1})), {0, 0.255f, 0}}}};
         }
         case JuiceItemType::Beet: {
-            auto body = Shapes::Lathe({{0, 0}, {0.006f, 0.03f}, {0.04f, 0.06f}, {0.066f, 0.11f}, {0.06f, 0.16f},
-                                       {0.03f, 0.185f}, {0, 0.19f}},
+            auto body = Shapes::Lathe({{0, 0},
+                                       {0.006f, 0.03f},
+                                       {0.04f, 0.06f},
+                                       {0.066f, 0.11f},
+                                       {0.06f, 0.16f},
+                                       {0.03f, 0.185f},
+                                       {0, 0.19f}},
                                       22);
             std::vector<Part> parts;
             for (float x : {-0.018f, 0.018f}) {
-                parts.push_back({Standing(Shapes::Cylinder(0.006f, 0.07f, 8, {0.6f, 0.1f, 0.3f, 1})), {x, 0.18f, 0}});
+                parts.push_back(
+                    {Standing(Shapes::Cylinder(0.006f, 0.07f, 8, {0.6f, 0.1f, 0.3f, 1})), {x, 0.18f, 0}});
                 parts.push_back({Standing(Shapes::Sphere(0.022f, 10, 6, Leaf)), {x * 1.6f, 0.24f, 0}});
             }
-            return {type, "Beet", body, {0.55f, 0.05f, 0.25f, 1},
+            return {type,
+                    "Beet",
+                    body,
+                    {0.55f, 0.05f, 0.25f, 1},
                     {{0.60f, 0.05f, 0.25f, 1.0f}, {0.75f, 0.12f, 0.35f, 1.0f}, {0.90f, 0.35f, 0.55f, 1}},
-                    {0.8f, 0.25f, 0.45f, 1}, parts};
+                    {0.8f, 0.25f, 0.45f, 1},
+                    parts};
         }
         case JuiceItemType::Corn: {
             auto body = Standing(Shapes::Capsule(0.036f, 0.25f, 16, 5));
@@ -270,9 +301,13 @@ VegetableLook Look(JuiceItemType type) {
             std::vector<Part> parts;
             for (float x : {-0.03f, 0.03f})
                 parts.push_back({Standing(Shapes::Cone(0.018f, 0.2f, 8, Leaf)), {x, 0.0f, -0.012f}});
-            return {type, "Corn", body, {0.98f, 0.84f, 0.25f, 1},
+            return {type,
+                    "Corn",
+                    body,
+                    {0.98f, 0.84f, 0.25f, 1},
                     {{0.98f, 0.90f, 0.45f, 1.0f}, {1.0f, 0.95f, 0.65f, 1.0f}, {1.0f, 1.0f, 0.82f, 1}},
-                    {1.0f, 0.92f, 0.5f, 1}, parts};
+                    {1.0f, 0.92f, 0.5f, 1},
+                    parts};
         }
         case JuiceItemType::Celery: {
             // One stalk as the body; two more and the leaves beside it.
@@ -282,21 +317,28 @@ VegetableLook Look(JuiceItemType type) {
                                     {Standing(Shapes::Sphere(0.024f, 10, 6, Leaf)), {-0.026f, 0.23f, 0}},
                                     {Standing(Shapes::Sphere(0.026f, 10, 6, Leaf)), {0, 0.235f, 0}},
                                     {Standing(Shapes::Sphere(0.024f, 10, 6, Leaf)), {0.026f, 0.235f, 0}}};
-            for (std::size_t i = 0; i < 2; ++i) Paint(parts[i].mesh, [](Vector3) { return Color{0.62f, 0.86f, 0.42f, 1}; });
-            return {type, "Celery", stalk(), {0.62f, 0.86f, 0.42f, 1},
+            for (std::size_t i = 0; i < 2; ++i)
+                Paint(parts[i].mesh, [](Vector3) { return Color{0.62f, 0.86f, 0.42f, 1}; });
+            return {type,
+                    "Celery",
+                    stalk(),
+                    {0.62f, 0.86f, 0.42f, 1},
                     {{0.55f, 0.82f, 0.35f, 1.0f}, {0.72f, 0.92f, 0.50f, 1.0f}, {0.88f, 1.0f, 0.70f, 1}},
-                    {0.75f, 0.95f, 0.55f, 1}, parts};
+                    {0.75f, 0.95f, 0.55f, 1},
+                    parts};
         }
     }
     return Look(JuiceItemType::Carrot);
 }
 
-constexpr JuiceItemType AllTypes[] = {JuiceItemType::Carrot, JuiceItemType::Cucumber, JuiceItemType::CarrotYellow,
-                                      JuiceItemType::Beet,   JuiceItemType::Corn,     JuiceItemType::Celery};
+constexpr JuiceItemType AllTypes[] = {JuiceItemType::Carrot,       JuiceItemType::Cucumber,
+                                      JuiceItemType::CarrotYellow, JuiceItemType::Beet,
+                                      JuiceItemType::Corn,         JuiceItemType::Celery};
 
 // ---- Particles ----------------------------------------------------------------------------------
 
-Engine::ParticleSystem* Particles(const std::string& name, Engine::Transform* parent, Vector3 at, Vector3 euler) {
+Engine::ParticleSystem* Particles(const std::string& name, Engine::Transform* parent, Vector3 at,
+                                  Vector3 euler) {
     Engine::GameObject* go = Node(name, parent, at);
     go->GetTransform()->SetLocalEulerAngles(euler);
     auto* fx = go->AddComponent<Engine::ParticleSystem>();
@@ -307,7 +349,8 @@ Engine::ParticleSystem* Particles(const std::string& name, Engine::Transform* pa
     return fx;
 }
 
-void Spray(Engine::ParticleSystem* fx, float delay, float speed, float size, float rate, float lifetime, float angle) {
+void Spray(Engine::ParticleSystem* fx, float delay, float speed, float size, float rate, float lifetime,
+           float angle) {
     auto& main = fx->Main();
     main.startDelay = Engine::MinMaxCurve(delay);
     main.startSpeed = Engine::MinMaxCurve::Between(speed * 0.6f, speed);
@@ -376,22 +419,25 @@ Glass* BuildGlass(Engine::Transform* parent, float baseTop) {
     t->SetLocalScale({s, s, s});
     auto* glass = go->AddComponent<Glass>();
     // The juice is drawn after the glass, so the glass's walls do not dull it.
-    auto* wall = MeshPart("Wall", t,
-                          Shapes::Lathe({{0, -0.95f}, {0.38f, -0.95f}, {0.41f, 0.30f}, {0.37f, 0.30f}, {0.345f, -0.85f},
-                                         {0, -0.85f}},
-                                        32, {0.85f, 0.95f, 1.0f, 0.14f}));
+    auto* wall = MeshPart(
+        "Wall", t,
+        Shapes::Lathe(
+            {{0, -0.95f}, {0.38f, -0.95f}, {0.41f, 0.30f}, {0.37f, 0.30f}, {0.345f, -0.85f}, {0, -0.85f}}, 32,
+            {0.85f, 0.95f, 1.0f, 0.14f}));
     wall->SetSharedMaterial(Transparent("Juicing-Glass", {1, 1, 1, 1}, 3002));
 
-    auto* liquid = MeshPart("Liquid", t,
-                            Shapes::Lathe({{0, -0.85f}, {0.34f, -0.85f}, {0.362f, 0.26f}, {0, 0.26f}}, 32));
+    auto* liquid =
+        MeshPart("Liquid", t, Shapes::Lathe({{0, -0.85f}, {0.34f, -0.85f}, {0.362f, 0.26f}, {0, 0.26f}}, 32));
     liquid->SetSharedMaterial(Transparent("Juicing-Liquid", {1, 1, 1, 0}, 3005));
     auto* liquidCut = liquid->GetGameObject()->AddComponent<MeshCut>();
     liquidCut->_keep = MeshCut::Keep::Below;
     liquidCut->_level = [liquid] { return liquid->GetMaterial()->GetVector(Glass::TopPoint()).y; };
 
     constexpr float PourTop = 0.31f, PourBottom = -0.95f;
-    auto* pouring = MeshPart("Pouring", t,
-                             Shapes::Lathe({{0.418f, PourBottom}, {0.428f, PourTop}, {0.412f, PourTop}, {0.402f, PourBottom}}, 32));
+    auto* pouring =
+        MeshPart("Pouring", t,
+                 Shapes::Lathe(
+                     {{0.418f, PourBottom}, {0.428f, PourTop}, {0.412f, PourTop}, {0.402f, PourBottom}}, 32));
     pouring->SetSharedMaterial(Transparent("Juicing-Pouring", {1, 1, 1, 0}, 3006));
     auto* pourCut = pouring->GetGameObject()->AddComponent<MeshCut>();
     pourCut->_keep = MeshCut::Keep::Above;
@@ -431,18 +477,21 @@ JuicingController* BuildJuicer(Engine::Transform* parent) {
     Engine::GameObject* bodyObject = Node("Body", j);
     Engine::Transform* b = bodyObject->GetTransform();
     constexpr float BaseTop = 0.11f;
-    MeshPart("Base", b, Shapes::RoundedBox({0.46f, BaseTop, 0.36f}, 0.03f, 3, Machine), {0, BaseTop / 2, 0.02f});
-    MeshPart("Button", b, Shapes::Cylinder(0.02f, 0.02f, 12, {0.95f, 0.35f, 0.3f, 1}), {0.15f, BaseTop / 2, -0.165f},
-             {90, 0, 0});
+    MeshPart("Base", b, Shapes::RoundedBox({0.46f, BaseTop, 0.36f}, 0.03f, 3, Machine),
+             {0, BaseTop / 2, 0.02f});
+    MeshPart("Button", b, Shapes::Cylinder(0.02f, 0.02f, 12, {0.95f, 0.35f, 0.3f, 1}),
+             {0.15f, BaseTop / 2, -0.165f}, {90, 0, 0});
     MeshPart("Column", b, Shapes::RoundedBox({0.13f, 0.95f, 0.1f}, 0.03f, 3, Machine), {0, 0.52f, 0.2f});
     constexpr float ChamberBottom = Design::KnifeY - 0.05f;
-    MeshPart("Arm", b, Shapes::RoundedBox({0.12f, 0.07f, 0.22f}, 0.02f, 3, MachineDark), {0, ChamberBottom + 0.01f, 0.1f});
+    MeshPart("Arm", b, Shapes::RoundedBox({0.12f, 0.07f, 0.22f}, 0.02f, 3, MachineDark),
+             {0, ChamberBottom + 0.01f, 0.1f});
     // The clear chamber round the knife, with its collar and the spout under it.
-    auto* chamber = MeshPart("Chamber", b,
-                             Shapes::Lathe({{0.05f, 0}, {0.15f, 0.06f}, {0.16f, 0.16f}, {0.148f, 0.16f}, {0.138f, 0.065f},
-                                            {0.045f, 0.012f}},
-                                           28, {0.85f, 0.95f, 1.0f, 0.1f}),
-                             {0, ChamberBottom, 0});
+    auto* chamber = MeshPart(
+        "Chamber", b,
+        Shapes::Lathe(
+            {{0.05f, 0}, {0.15f, 0.06f}, {0.16f, 0.16f}, {0.148f, 0.16f}, {0.138f, 0.065f}, {0.045f, 0.012f}},
+            28, {0.85f, 0.95f, 1.0f, 0.1f}),
+        {0, ChamberBottom, 0});
     chamber->SetSharedMaterial(Transparent("Juicing-Chamber", {1, 1, 1, 1}, 3003));
     MeshPart("Collar", b, Shapes::Torus(0.155f, 0.012f, 28, 8, MachineDark), {0, ChamberBottom + 0.16f, 0});
     MeshPart("Spout", b, Shapes::Cylinder(0.03f, 0.06f, 16, Steel), {0, ChamberBottom - 0.02f, 0});
@@ -467,8 +516,10 @@ SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) 
     Engine::GameObject* go = Node(name, parent, {x, -0.19f, -0.56f});
     Engine::Transform* t = go->GetTransform();
     MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark), {0, 0, 0.03f});
-    auto* body = MeshPart("Body", t, Shapes::RoundedBox({0.22f, 0.15f, 0.05f}, 0.025f, 3, Color::White()), {0, 0, 0});
-    auto* icon = SpritePart("Icon", body->GetTransform(), SpriteLibrary::Get("Juicing/Icons/Carrot"), {0, 0, -0.027f}, 5);
+    auto* body =
+        MeshPart("Body", t, Shapes::RoundedBox({0.22f, 0.15f, 0.05f}, 0.025f, 3, Color::White()), {0, 0, 0});
+    auto* icon = SpritePart("Icon", body->GetTransform(), SpriteLibrary::Get("Juicing/Icons/Carrot"),
+                            {0, 0, -0.027f}, 5);
     auto* box = go->AddComponent<Engine::BoxCollider>();
     box->SetSize({0.25f, 0.18f, 0.12f});
     auto* button = go->AddComponent<SelectButton>();
@@ -492,8 +543,10 @@ JuiceProgressBar* BuildBar(Engine::Transform* parent, const std::string& name, f
     Engine::GameObject* mount = Node("CapMount", t, {0, BarHeight + CapSize * 0.5f, 0});
     mount->GetTransform()->SetLocalScale({CapMountScale, CapMountScale, CapMountScale});
     Engine::GameObject* cap = Node("TopCircle", mount->GetTransform());
-    auto* capSprite = SpritePart("Sprite", cap->GetTransform(), SpriteLibrary::Get("Juicing/Bar/Cap"), {0, 0, 0}, 13);
-    auto* progress = fill->GetGameObject()->AddComponent<Tablewise::ProgressBar>(fill, ::Axes::Vertical, false, BarHeight);
+    auto* capSprite =
+        SpritePart("Sprite", cap->GetTransform(), SpriteLibrary::Get("Juicing/Bar/Cap"), {0, 0, 0}, 13);
+    auto* progress =
+        fill->GetGameObject()->AddComponent<Tablewise::ProgressBar>(fill, ::Axes::Vertical, false, BarHeight);
     auto* bar = go->AddComponent<JuiceProgressBar>();
     bar->_progressBar = progress;
     bar->_topCircle = cap->GetTransform();
@@ -522,8 +575,9 @@ void RegisterContent() {
     if (Engine::Resources::HasTemplate(JuiceItemTemplate(JuiceItemType::Carrot))) return;
     PaintSprites();
     for (JuiceItemType type : AllTypes)
-        Engine::Resources::RegisterTemplate(JuiceItemTemplate(type),
-                                            [type](Engine::Transform* parent) { return BuildVegetable(parent, Look(type)); });
+        Engine::Resources::RegisterTemplate(JuiceItemTemplate(type), [type](Engine::Transform* parent) {
+            return BuildVegetable(parent, Look(type));
+        });
 }
 
 }  // namespace
@@ -583,7 +637,8 @@ GameController* BuildScene() {
     Engine::GameObject* bars = Node("ProgressBars", r);
     std::vector<JuiceProgressBar*> barList;
     for (int i = 0; i < Design::ProgressBars; ++i)
-        barList.push_back(BuildBar(bars->GetTransform(), "Bar" + std::to_string(i + 1), i == 0 ? -0.33f : 0.33f));
+        barList.push_back(
+            BuildBar(bars->GetTransform(), "Bar" + std::to_string(i + 1), i == 0 ? -0.33f : 0.33f));
 
     auto* controller = root->AddComponent<GameController>();
     controller->_juicingController = machine;

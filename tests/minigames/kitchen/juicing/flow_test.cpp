@@ -14,7 +14,9 @@ namespace {
 
 class JuicingFlow : public JuicingFixture {
 protected:
-    static float BodyZ(SelectButton* button) { return button->_meshRenderer->GetTransform()->LocalPosition().z; }
+    static float BodyZ(SelectButton* button) {
+        return button->_meshRenderer->GetTransform()->LocalPosition().z;
+    }
     static bool Raised(SelectButton* button) {
         return button->Enabled() && std::fabs(BodyZ(button) - button->_upPosition) < 1e-4f;
     }
@@ -42,8 +44,8 @@ TEST_F(JuicingFlow, PressingTheRaisedButtonSwapsTheButtonsAndBringsItsVegetable)
     EXPECT_TRUE(Raised(left));
     EXPECT_EQ(Machine()->CurrentItem(), Item(JuiceItemType::Cucumber));
     ASSERT_TRUE(juicer->WaitUntilSettled());
-    EXPECT_NEAR(Item(JuiceItemType::Carrot)->GetTransform()->LocalPosition().y, Item(JuiceItemType::Carrot)->InitPositionY,
-                1e-4f);
+    EXPECT_NEAR(Item(JuiceItemType::Carrot)->GetTransform()->LocalPosition().y,
+                Item(JuiceItemType::Carrot)->InitPositionY, 1e-4f);
 }
 
 // With a single vegetable the second button has nothing to choose: it neither shows nor takes a press.
@@ -59,7 +61,8 @@ TEST_F(JuicingFlow, WithOneVegetableTheSecondButtonStaysHiddenAndDisabled) {
     // A press where it stands reaches the hold area behind it, as anywhere else.
     player->Tap(player->ScreenPoint(right->GetTransform()->Position()));
     player->Wait(0.5);
-    EXPECT_THAT(world.Log().Messages(Engine::LogLevel::Warning), testing::Not(testing::Contains(testing::HasSubstr("not found"))));
+    EXPECT_THAT(world.Log().Messages(Engine::LogLevel::Warning),
+                testing::Not(testing::Contains(testing::HasSubstr("not found"))));
     EXPECT_TRUE(juicer->PlayToWin(30));
     ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
 }
@@ -92,7 +95,8 @@ TEST_F(JuicingFlow, APressTooShortToGrindStillLiftsTheVegetableOffTheKnife) {
     player->Wait(0.4);
     EXPECT_FALSE(carrot->IsProgressStarted());
     EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->MaxFillPointY, 1e-5f);
-    EXPECT_NEAR(carrot->Material()->GetVector(JuiceItem::BottomPointId()).y, carrot->MinValue + carrot->DistanceKnife, 1e-5f);
+    EXPECT_NEAR(carrot->Material()->GetVector(JuiceItem::BottomPointId()).y,
+                carrot->MinValue + carrot->DistanceKnife, 1e-5f);
 }
 
 // A share of 0 or less asks for nothing: that vegetable counts as done, its bar is full from the start,
@@ -116,9 +120,11 @@ TEST_P(JuicingNoShare, AVegetableWithNoShareCountsAsDoneAndItsBarIsFull) {
 INSTANTIATE_TEST_SUITE_P(Shares, JuicingNoShare, testing::Values(0.0f, -0.3f));
 
 TEST_F(JuicingFlow, ADuplicateVegetableIsRefusedWhenTheLevelIsBuiltAndTheRestIsPlayable) {
-    UseOptions({Option({{"Juicing/Carrot", 3, 0.3f}, {"Juicing/Carrot", 9, 0.5f}, {"Juicing/Beet", 3, 0.3f}})});
+    UseOptions(
+        {Option({{"Juicing/Carrot", 3, 0.3f}, {"Juicing/Carrot", 9, 0.5f}, {"Juicing/Beet", 3, 0.3f}})});
     ASSERT_TRUE(Load(0));
-    EXPECT_THAT(Errors(), testing::Contains(testing::HasSubstr("[Juicing] Authoring error: Carrot is listed twice")));
+    EXPECT_THAT(Errors(),
+                testing::Contains(testing::HasSubstr("[Juicing] Authoring error: Carrot is listed twice")));
     ASSERT_EQ(Machine()->CountJuiceItems(), 2);
     std::vector<JuiceItemType> types;
     for (const auto& [type, item] : Machine()->JuiceItems()) types.push_back(type);

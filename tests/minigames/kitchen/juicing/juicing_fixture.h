@@ -31,7 +31,9 @@ using Tablewise::Juicing::JuicingController;
 class JuicingFixture : public ::testing::Test {
 public:
     explicit JuicingFixture(double step = 1.0 / 60.0)
-        : world(step), layers(ViewLayers()), session(Tablewise::GameModes::Juicer, [this] { world.RunFrame(); }) {
+        : world(step),
+          layers(ViewLayers()),
+          session(Tablewise::GameModes::Juicer, [this] { world.RunFrame(); }) {
         // The message-box layer's camera, as the game's views have it: the input blocker lives there.
         int layer = Vorlane::UI::LayerManager::MessageBox();
         UiTest::MakeCamera("MessageBoxCamera", layer, 10, UiTest::Bit(layer));
@@ -96,7 +98,8 @@ struct Veg {
 
 inline nlohmann::json Option(const std::vector<Veg>& vegetables) {
     nlohmann::json model = nlohmann::json::array();
-    for (const Veg& v : vegetables) model.push_back({{"JuiceItem", v.path}, {"GrindingTime", v.time}, {"PercentageGlass", v.share}});
+    for (const Veg& v : vegetables)
+        model.push_back({{"JuiceItem", v.path}, {"GrindingTime", v.time}, {"PercentageGlass", v.share}});
     return {{"_name", "test"}, {"_model", model}};
 }
 

@@ -27,7 +27,8 @@ TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowar
     // Carrot alone: the liquid has the carrot's colours from the first moment and keeps them.
     ASSERT_TRUE(juicer->Press());
     ASSERT_TRUE(player->WaitUntil([&] { return carrot->IsProgressStarted(); }, 2));
-    float lengthAtStart = Tablewise::Juicing::Design::DistanceKnife / (carrot->MaxFillPointY - carrot->MinFillPointY);
+    float lengthAtStart =
+        Tablewise::Juicing::Design::DistanceKnife / (carrot->MaxFillPointY - carrot->MinFillPointY);
     player->Wait(1.0);
     EXPECT_TRUE(SameColor(LiquidColor(Glass::Color()), carrot->BlendingColor1));
     EXPECT_TRUE(SameColor(LiquidColor(Glass::Color2()), carrot->BlendingColor2));
@@ -38,7 +39,8 @@ TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowar
     // The fill and the grinding run side by side: the glass holds the share of the way to the end.
     EXPECT_GT(first, 0.1f);
     EXPECT_NEAR(first, (carrot->CurrentLength() - lengthAtStart) / (1 - lengthAtStart), 2e-3f);
-    EXPECT_FLOAT_EQ(Top(), Glass()->MinLiquidVolume + first * (Glass()->MaxLiquidVolume - Glass()->MinLiquidVolume));
+    EXPECT_FLOAT_EQ(Top(),
+                    Glass()->MinLiquidVolume + first * (Glass()->MaxLiquidVolume - Glass()->MinLiquidVolume));
 
     // Then the cucumber: level and colours move together from where they stood.
     ASSERT_TRUE(juicer->Tap(mode->_rightButton));
@@ -51,11 +53,15 @@ TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowar
     ASSERT_GT(k, 0.05f);
     ASSERT_LT(k, 0.95f);
     auto mix = [k](Engine::Color a, Engine::Color b) {
-        return Engine::Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
+        return Engine::Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+                             a.a + (b.a - a.a) * k};
     };
-    EXPECT_TRUE(SameColor(LiquidColor(Glass::Color()), mix(carrot->BlendingColor1, cucumber->BlendingColor1), 2e-3f));
-    EXPECT_TRUE(SameColor(LiquidColor(Glass::Color2()), mix(carrot->BlendingColor2, cucumber->BlendingColor2), 2e-3f));
-    EXPECT_TRUE(SameColor(LiquidColor(Glass::CutoffColor()), mix(carrot->EmissionColor, cucumber->EmissionColor), 2e-3f));
+    EXPECT_TRUE(
+        SameColor(LiquidColor(Glass::Color()), mix(carrot->BlendingColor1, cucumber->BlendingColor1), 2e-3f));
+    EXPECT_TRUE(SameColor(LiquidColor(Glass::Color2()), mix(carrot->BlendingColor2, cucumber->BlendingColor2),
+                          2e-3f));
+    EXPECT_TRUE(SameColor(LiquidColor(Glass::CutoffColor()),
+                          mix(carrot->EmissionColor, cucumber->EmissionColor), 2e-3f));
     EXPECT_FLOAT_EQ(Glass()->GlassMaterial()->GetFloat(Glass::Speed()), Glass::WaveSpeed);
 }
 
@@ -102,7 +108,8 @@ TEST_F(JuicingMachine, TheGlassIsFullExactlyWhenTheVegetableIsGroundToItsEnd) {
     EXPECT_TRUE(SameColor(pouring->GetColor(Glass::Color()), LiquidColor(Glass::Color())));
     juicer->Release();
     player->Wait(1.5);
-    EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->InitPositionY, 1e-4f) << "hidden over its HideTime";
+    EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->InitPositionY, 1e-4f)
+        << "hidden over its HideTime";
     EXPECT_EQ(session.DefeatCount(), 1);
     EXPECT_EQ(session.CompletedCount(), 0);
 }

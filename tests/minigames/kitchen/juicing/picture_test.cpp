@@ -29,7 +29,8 @@ using Tablewise::Minigames::Testing::Player;
 class JuicingPicture : public Engine::Testing::GLWindowTest {};
 
 TEST_F(JuicingPicture, TheJuicerItsGlassTheButtonsAndTheBarsAreInView) {
-    Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Juicer, [this] { PumpAndRunFrame(); });
+    Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Juicer,
+                                                       [this] { PumpAndRunFrame(); });
     auto* mode = dynamic_cast<Tablewise::Juicing::GameController*>(session.Load(1));
     ASSERT_NE(mode, nullptr);
     Player player(Engine::Camera::Main(), [this] { PumpAndRunFrame(); });
@@ -65,12 +66,14 @@ TEST_F(JuicingPicture, TheJuicerItsGlassTheButtonsAndTheBarsAreInView) {
 
     auto* machine = mode->Machine();
     // The waiting vegetables stand above the view, so the juicer is judged by its parts.
-    std::vector<const Engine::GameObject*> main{
-        machine->_juicer->Find("Base")->GetGameObject(), machine->_juicer->Find("Chamber")->GetGameObject(),
-        machine->_glass->_segment->GetGameObject(),
-        machine->CurrentItem()->GetGameObject(),  mode->_leftButton->GetGameObject(),
-        mode->_rightButton->GetGameObject(),      mode->_juiceProgressBars[0]->GetGameObject(),
-        mode->_juiceProgressBars[1]->GetGameObject()};
+    std::vector<const Engine::GameObject*> main{machine->_juicer->Find("Base")->GetGameObject(),
+                                                machine->_juicer->Find("Chamber")->GetGameObject(),
+                                                machine->_glass->_segment->GetGameObject(),
+                                                machine->CurrentItem()->GetGameObject(),
+                                                mode->_leftButton->GetGameObject(),
+                                                mode->_rightButton->GetGameObject(),
+                                                mode->_juiceProgressBars[0]->GetGameObject(),
+                                                mode->_juiceProgressBars[1]->GetGameObject()};
     for (const Engine::GameObject* object : main) {
         auto box = Player::VisibleBounds(object);
         ASSERT_TRUE(box.has_value()) << object->Name();

@@ -56,10 +56,13 @@ TEST_F(JuicingRecords, EveryShippedLevelCanBeWon) {
 TEST_F(JuicingRecords, LookUpsTakeTheFirstRecordOfAType) {
     auto shipped = Engine::Resources::LoadJson("LevelsConfig/Modes/Juicer");
     ASSERT_TRUE(shipped);
-    (*shipped)["_uiData"].push_back(
-        {{"JuiceItemType", 0}, {"BackgroundColor", "#000000"}, {"Icon", ""}, {"ColorProgressBar", "#00000080"}});
+    (*shipped)["_uiData"].push_back({{"JuiceItemType", 0},
+                                     {"BackgroundColor", "#000000"},
+                                     {"Icon", ""},
+                                     {"ColorProgressBar", "#00000080"}});
     Engine::Resources::SetJson("LevelsConfig/Modes/Juicer", *shipped);
-    UseOptions({Option({{"Juicing/Beet", 5, 0.3f}, {"Juicing/Carrot", 7, 0.4f}, {"Juicing/Carrot", 9, 0.5f}})});
+    UseOptions(
+        {Option({{"Juicing/Beet", 5, 0.3f}, {"Juicing/Carrot", 7, 0.4f}, {"Juicing/Carrot", 9, 0.5f}})});
     auto config = Config();
     ASSERT_TRUE(config);
     const auto& carrot = config->GetUiData(JuiceItemType::Carrot);

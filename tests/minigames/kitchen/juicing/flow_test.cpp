@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "juicing_fixture.h"
 
 using namespace JuicingTesting;
@@ -97,6 +98,34 @@ TEST_F(JuicingFlow, APressTooShortToGrindStillLiftsTheVegetableOffTheKnife) {
     EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->MaxFillPointY, 1e-5f);
     EXPECT_NEAR(carrot->Material()->GetVector(JuiceItem::BottomPointId()).y,
                 carrot->MinValue + carrot->DistanceKnife, 1e-5f);
+}
+
+TEST_F(JuicingFlow, ABarThatReachesItsShareJumpsOnceAndStaysFullWhileGrindingGoesOn) {
+    UseOptions({Option({{"Juicing/Carrot", 4, 0.2f}, {"Juicing/Cucumber", 4, 0.3f}})});
+    ASSERT_TRUE(Load(0));
+    ASSERT_TRUE(juicer->WaitUntilSettled());
+    auto* bar = Bar(0);
+    Engine::Transform* cap = bar->_topCircle;
+    Engine::Vector3 rest = cap->LocalPosition();
+    ASSERT_TRUE(juicer->HoldUntil([&] { return bar->IsFull(); }, 4, false));
+    EXPECT_FLOAT_EQ(bar->Value(), 1.0f);
+    float highest = rest.y;
+    for (int i = 0; i < 50; ++i) {  // the jump (0.35 s up, 0.35 s back) while the carrot is still ground
+        player->Frame();
+        highest = std::max(highest, cap->LocalPosition().y);
+    }
+    juicer->Release();
+    EXPECT_GT(highest, rest.y + 0.2f);
+    EXPECT_NEAR(cap->LocalPosition().y, rest.y, 1e-4f);
+    EXPECT_FLOAT_EQ(bar->Value(), 1.0f) << "the bar stays full";
+    Engine::Color capColor = bar->_topSprite->GetColor();
+    EXPECT_NEAR(capColor.a, 0.5f, 1e-4f);
+    // Ground again, the carrot's bar neither moves nor jumps a second time.
+    ASSERT_TRUE(juicer->WaitUntilSettled());
+    juicer->HoldUntil([] { return false; }, 0.8);
+    EXPECT_NEAR(cap->LocalPosition().y, rest.y, 1e-4f);
+    EXPECT_FLOAT_EQ(bar->Value(), 1.0f);
+    EXPECT_FALSE(Won()) << "the cucumber has not reached its share";
 }
 
 // A share of 0 or less asks for nothing: that vegetable counts as done, its bar is full from the start,

@@ -5,21 +5,24 @@
 #include <memory>
 #include <thread>
 
-#include "app/demo_scene.h"
+#include "core/startup.h"
+#include "engine/backends/desktop/gl_backend.h"
+#include "engine/backends/desktop/window.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
 #include "engine/platform/application.h"
 #include "engine/platform/screen.h"
-#include "engine/backends/desktop/window.h"
-#include "engine/backends/desktop/gl_backend.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/frame_loop.h"
-#include "engine/engine.h"
 #include "engine/runtime/startup.h"
 #include "engine/runtime/time.h"
 #include "engine/scene/scene_manager.h"
 #include "minigames/common/mode_registry.h"
+#include "shell/startup/game_screens.h"
+#include "shell/views/view_startup.h"
+#include "ui/startup.h"
 
 namespace Tablewise::App {
 
@@ -34,18 +37,24 @@ struct Display {
 };
 
 // A window when one is wanted and can be had. Only an explicit --window makes a failure fatal.
+// Without a display a screenshot is still drawn: off screen, through Mesa's surfaceless EGL.
 bool OpenDisplay(const Options& options, Display& display) {
     bool wanted = options.display == DisplayMode::Window ||
                   (options.display == DisplayMode::Auto && Engine::Window::DisplayAvailable());
-    if (!wanted) {
+    bool offscreen = !wanted && options.display == DisplayMode::Auto && !options.screenshot.empty();
+    if (!wanted && !offscreen) {
         Engine::Log::Info("No display; running headless.");
         return true;
     }
     try {
-        display.window = std::make_unique<Engine::Window>();
+        Engine::WindowOptions windowOptions;
+        windowOptions.hidden = offscreen;
+        windowOptions.offscreen = offscreen;
+        display.window = std::make_unique<Engine::Window>(windowOptions);
         auto backend = std::make_unique<Engine::GLBackend>();
         display.backend = backend.get();
         Engine::Graphics::SetBackend(std::move(backend));
+        if (offscreen) Engine::Log::Info("No display; drawing off screen for the screenshot.");
     } catch (const std::exception& error) {
         display.backend = nullptr;
         display.window.reset();
@@ -53,8 +62,14 @@ bool OpenDisplay(const Options& options, Display& display) {
             Engine::Log::Error(Engine::Format("Could not open the window: {0}", error.what()));
             return false;
         }
-        Engine::Log::Warning(
-            Engine::Format("Could not open a window ({0}); running headless.", error.what()));
+        if (offscreen)
+            Engine::Log::Warning(Engine::Format(
+                "No display and no off-screen OpenGL ({0}); running headless, so the screenshot is blank: "
+                "pictures need a display or Mesa's EGL.",
+                error.what()));
+        else
+            Engine::Log::Warning(
+                Engine::Format("Could not open a window ({0}); running headless.", error.what()));
     }
     return true;
 }
@@ -101,14 +116,19 @@ int RunDesktop(const Options& options) {
     // Headless, the screen keeps the window's default shape, so the game lays out the same.
     if (!window) Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
 
-    Engine::SceneManager::AddToBuild("Start", "Scenes/Start", [](Engine::Scene) { Demo::Build(); });
-    // The modes join the build list after the first scene.
+    Vorlane::RegisterCoreStartupHooks();
+    Vorlane::UI::RegisterUiStartupHooks();
+    Tablewise::RegisterViewStartupHooks();
+    Tablewise::GameScreens::RegisterStartupHooks();
+    // "Splash" is the first scene; the modes join the build list after "Main".
+    Tablewise::GameScreens::Register();
     Tablewise::Minigames::RegisterModes();
     Engine::Boot();
-    Engine::Time::SetTargetFrameRate(60);
 
     using Clock = std::chrono::steady_clock;
-    int frames = options.frames.value_or(window ? 0 : HeadlessFrames);
+    const bool offscreen =
+        window && options.display == DisplayMode::Auto && !Engine::Window::DisplayAvailable();
+    int frames = options.frames.value_or(window && !offscreen ? 0 : HeadlessFrames);
     auto last = Clock::now();
     bool presentFailed = false;
     for (int i = 0; frames == 0 || i < frames; ++i) {
@@ -138,9 +158,13 @@ int RunDesktop(const Options& options) {
     }
     Engine::Log::Info(Engine::Format("Ran {0} frames of scene {1}{2}.", Engine::Time::FrameCount(),
                                      Engine::SceneManager::GetActiveScene().Name(),
-                                     window ? " in a window" : " headless"));
+                                     offscreen ? " off screen"
+                                     : window  ? " in a window"
+                                               : " headless"));
     bool ok = options.screenshot.empty() || WriteScreenshot(options.screenshot);
     Engine::Application::NotifyQuit();
+    // Every object goes while the backend that drew it is still there.
+    Engine::ResetEngine();
     Engine::Graphics::SetBackend(nullptr);
     return ok ? 0 : 1;
 }

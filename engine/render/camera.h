@@ -16,6 +16,8 @@ namespace Engine {
 
 class RenderTexture;
 
+enum class CameraClearFlags { Color, DepthOnly, Nothing };
+
 class Camera final : public Behaviour {
 public:
     static constexpr std::uint32_t AllLayers = 0xFFFFFFFFu;
@@ -49,6 +51,10 @@ public:
     void SetTargetTexture(std::shared_ptr<RenderTexture> texture) { _targetTexture = std::move(texture); }
     Color BackgroundColor() const { return _background; }
     void SetBackgroundColor(Color color) { _background = color; }
+    // What the camera clears before it draws: the background colour (the default), only the depth
+    // (a camera drawing over the ones below it), or nothing.
+    CameraClearFlags ClearFlags() const { return _clearFlags; }
+    void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
 
     // The size of what the camera draws into: the screen, or the target texture.
     Vector2Int TargetSize() const;
@@ -97,6 +103,7 @@ private:
     Rect _viewport{0, 0, 1, 1};
     std::shared_ptr<RenderTexture> _targetTexture;
     Color _background = Color::Black();
+    CameraClearFlags _clearFlags = CameraClearFlags::Color;
 };
 
 }  // namespace Engine

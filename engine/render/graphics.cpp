@@ -193,7 +193,11 @@ RenderView Graphics::ViewOf(const Camera& camera) {
     v.orthographic = camera.Orthographic();
     v.pixelRect = camera.PixelRect();
     v.cullingMask = static_cast<int>(camera.CullingMask());
-    v.clear = ViewClear::Color;
+    switch (camera.ClearFlags()) {
+        case CameraClearFlags::Color: v.clear = ViewClear::Color; break;
+        case CameraClearFlags::DepthOnly: v.clear = ViewClear::DepthOnly; break;
+        case CameraClearFlags::Nothing: v.clear = ViewClear::Nothing; break;
+    }
     v.background = camera.BackgroundColor();
     v.target = camera.TargetTexture();
     v.depth = camera.Depth();

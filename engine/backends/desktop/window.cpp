@@ -30,10 +30,15 @@ Window* g_current = nullptr;
 
 // SDL's video layer is started once and kept for the process: stopping it unloads the GL driver,
 // which leaves the driver's own allocations unreachable. Windows still come and go freely.
-void StartVideo() {
+void StartVideo(bool offscreen) {
     static bool started = false;
     if (started) return;
     SDL_SetMainReady();
+    if (offscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Mesa's EGL without any display; a platform the caller chose stays.
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The desktop build leaves the screensaver alone (inhibiting it needs the session bus).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -62,7 +67,7 @@ Window* Window::Current() {
 
 Window::Window(const WindowOptions& options) {
     if (g_current) throw WindowError("A window is already open.");
-    StartVideo();
+    StartVideo(options.offscreen);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -33,6 +33,9 @@ struct WindowOptions {
     // Not shown on the display (tests, screenshot runs). It still draws and reads back.
     bool hidden = false;
     bool vsync = true;
+    // No display server: SDL's off-screen video driver over Mesa's surfaceless EGL. It draws and
+    // reads back like a hidden window. Decided by the first window of the process.
+    bool offscreen = false;
 };
 
 class Window {

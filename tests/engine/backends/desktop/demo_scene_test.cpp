@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/demo_scene.h"
+#include "engine/backends/desktop/demo_scene.h"
 #include "engine/backends/desktop/gl_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The desktop program as a whole: its options, its headless path and its screenshots.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,19 +43,42 @@ protected:
 const std::map<std::string, std::optional<std::string>> NoDisplay = {
     {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
 
-TEST_F(DesktopAppTest, RunsHeadlessWithoutADisplayAndWritesABlankScreenshot) {
+// Mesa's off-screen driver keeps a few allocations past the exit; the leak check is for our code.
+const std::pair<const std::string, std::optional<std::string>> NoLeakCheck = {"ASAN_OPTIONS",
+                                                                              "detect_leaks=0"};
+
+bool NearColor(Engine::Color32 a, Engine::Color c, int tolerance = 2) {
+    Engine::Color32 b = Engine::Color32::From(c);
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST_F(DesktopAppTest, WithoutADisplayTheScreenshotIsDrawnOffScreen) {
     REQUIRE_DESKTOP_PROGRAM();
     std::string png = dir + "/shot.png";
-    auto run = RunProgram(program, {"--frames", "5", "--screenshot", png}, NoDisplay);
+    auto environment = NoDisplay;
+    environment.insert(NoLeakCheck);
+    auto run = RunProgram(program, {"--frames", "5", "--screenshot", png}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("No display; running headless."), std::string::npos) << run.output;
+    if (run.output.find("no off-screen OpenGL") != std::string::npos)
+        GTEST_SKIP() << "This machine has no off-screen OpenGL: " << run.output;
+    EXPECT_NE(run.output.find("No display; drawing off screen for the screenshot."), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("Ran 5 frames"), std::string::npos) << run.output;
     auto image = ReadPng(png);
     ASSERT_TRUE(image) << run.output;
     EXPECT_EQ(image->Width(), 540);
     EXPECT_EQ(image->Height(), 1170);
-    // Nothing is drawn headless: transparent black throughout.
-    EXPECT_EQ(image->GetPixel32(100, 545), Engine::Color32(0, 0, 0, 0));
+    // Five frames in, the splash's background fills the screen.
+    EXPECT_TRUE(NearColor(image->GetPixel32(20, 20), Engine::Color(0.96f, 0.55f, 0.26f, 1)));
+}
+
+TEST_F(DesktopAppTest, WithoutADisplayOrAScreenshotItRunsHeadless) {
+    REQUIRE_DESKTOP_PROGRAM();
+    auto run = RunProgram(program, {"--frames", "5"}, NoDisplay);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("No display; running headless."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ran 5 frames"), std::string::npos) << run.output;
 }
 
 TEST_F(DesktopAppTest, HeadlessWhenAskedEvenWithADisplay) {
@@ -98,29 +122,44 @@ TEST_F(DesktopAppTest, RejectsBadOptions) {
     }
 }
 
-TEST_F(DesktopAppTest, WindowedScreenshotUnderAVirtualDisplay) {
+// The game from the splash to the first level under a virtual display, for a few hundred frames.
+TEST_F(DesktopAppTest, TheGameStartsToTheGameplayPageUnderAVirtualDisplay) {
     REQUIRE_DESKTOP_PROGRAM();
     TABLEWISE_REQUIRE_VIRTUAL_DISPLAY();
     std::string png = dir + "/window.png";
-    auto run = RunProgram(program, {"--window", "--frames", "3", "--screenshot", png},
+    auto run = RunProgram(program, {"--window", "--frames", "420", "--screenshot", png},
                           {{"DISPLAY", Engine::Testing::VirtualDisplay::Name()},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
                            {"LP_NUM_THREADS", "0"},
-                           {"SDL_VIDEODRIVER", "x11"}});
+                           {"SDL_VIDEODRIVER", "x11"},
+                           {"TABLEWISE_DATA_DIR", dir + "/data"}});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("in a window"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ran 420 frames of scene Chef in a window."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     auto image = ReadPng(png);
     ASSERT_TRUE(image) << run.output;
-    EXPECT_EQ(image->Width(), 540);
-    EXPECT_EQ(image->Height(), 1170);
-    // The engine scene: its background, and the tomato's centre (world -1.7, -0.4). The driver rounds
-    // colours to 8 bits where the engine truncates: one step apart at most.
-    auto near = [](Engine::Color32 a, Engine::Color c) {
-        Engine::Color32 b = Engine::Color32::From(c);
-        return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 && a.a == 255;
+    ASSERT_EQ(image->Width(), 540);
+    ASSERT_EQ(image->Height(), 1170);
+    // The day label at the top centre: dark glyphs on the page, in several strokes from left to
+    // right ("Day 1").
+    auto dark = [&](int x, int y) {
+        Engine::Color32 p = image->GetPixel32(x, y);
+        return p.r < 150 && p.g < 110 && p.b < 90;
     };
-    EXPECT_TRUE(near(image->GetPixel32(20, 20), Engine::Color(0.10f, 0.13f, 0.18f, 1.0f)));
-    EXPECT_TRUE(near(image->GetPixel32(100, 545), Engine::Color(0.92f, 0.26f, 0.21f, 1.0f)));
+    int inked = 0, strokes = 0;
+    bool inStroke = false;
+    for (int x = 150; x < 390; ++x) {
+        bool column = false;
+        for (int y = 1070; y < 1140; ++y)
+            if (dark(x, y)) {
+                ++inked;
+                column = true;
+            }
+        strokes += column && !inStroke;
+        inStroke = column;
+    }
+    EXPECT_GT(inked, 300);
+    EXPECT_GE(strokes, 4);
 }
 
 }  // namespace

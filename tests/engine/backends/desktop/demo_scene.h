@@ -1,7 +1,6 @@
 #pragma once
-// The small engine scene the app shows until the game's start-up exists: a lit mesh, a few sprites,
-// text in DejaVu, a particle burst and a canvas button that reacts to the pointer. Kept in a header so that
-// the window tests drive this very scene.
+// A small engine scene for the window tests: a lit mesh, a few sprites, text in DejaVu, a particle
+// burst and a canvas button that reacts to the pointer.
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -1,0 +1,59 @@
+#include "shell/gameplay/page_services.h"
+
+#include "engine/core/log.h"
+#include "engine/runtime/engine_reset.h"
+#include "publisher_sdk/ads/qez_ads.h"
+#include "publisher_sdk/analytics/qez_analytics.h"
+
+namespace Tablewise {
+
+namespace {
+
+class GameServices final : public PageServices {
+public:
+    void ShowBanner(std::function<void(float)> onShown) override {
+        Qez::Core::QezAds::Instance().ShowBanner(std::move(onShown));
+    }
+    bool IsInterstitialAvailable() override {
+        return Qez::Core::QezAds::Instance().IsInterstitialAvailable();
+    }
+    void ShowInterstitial(std::function<void()> onComplete, bool ignoreConditions) override {
+        Qez::Core::QezAds::Instance().ShowInterstitial(std::move(onComplete), ignoreConditions);
+    }
+    bool IsRewardedLoaded(bool logMissedOpportunity) override {
+        return Qez::Core::QezAds::Instance().IsRewardedLoaded(logMissedOpportunity);
+    }
+    void ShowRewardedVideo(std::function<void(bool)> onComplete, const std::string& place) override {
+        Qez::Core::QezAds::Instance().ShowRewardedVideo(std::move(onComplete), place);
+    }
+    void LogLevelEvent(int progress, int level, Qez::Analytics::Events::LevelStatus status,
+                       std::optional<double> seconds) override {
+        Qez::Core::QezAnalytics::Instance()->LogLevelEvent(progress, level, status, seconds);
+    }
+    void InitSdk() override { Engine::Log::Info("The publisher SDK has no start-up chain in this build."); }
+    Engine::Task<bool> CheckConnection() override { co_return true; }
+    bool TryShowRateUs(int level) override { return false; }
+    Clock::time_point Now() override { return Clock::now(); }
+};
+
+std::shared_ptr<PageServices>& Slot() {
+    static auto* slot = [] {
+        Engine::AddResetHook([] { Slot().reset(); });
+        return new std::shared_ptr<PageServices>();
+    }();
+    return *slot;
+}
+
+}  // namespace
+
+PageServices& PageServices::Instance() {
+    auto& slot = Slot();
+    if (!slot) slot = std::make_shared<GameServices>();
+    return *slot;
+}
+
+void PageServices::SetInstance(std::shared_ptr<PageServices> services) {
+    Slot() = std::move(services);
+}
+
+}  // namespace Tablewise

@@ -29,6 +29,7 @@
 #include "shell/widgets/player_panel.h"
 #include "shell/widgets/progress_bars.h"
 #include "ui/cameras/ui_camera.h"
+#include "ui/recycler/recycler.h"
 #include "ui/text/text.h"
 #include "ui/text/text_styles.h"
 #include "ui/views/base_page.h"
@@ -282,6 +283,11 @@ std::shared_ptr<Engine::Font> GameScreens::Font() {
 }
 
 void GameScreens::Register() {
+    // Every recyclable template of the game is filed by code (the modes' too, as they register), so
+    // the pre-fill list has no rows.
+    if (!Engine::Resources::LoadJson(Vorlane::UI::Recycler::ResourcePath))
+        Engine::Resources::SetJson(Vorlane::UI::Recycler::ResourcePath,
+                                   {{"_recyclelables", nlohmann::json::array()}});
     Engine::SceneManager::AddToBuild(Vorlane::UI::SplashScreen::kSceneName, kSplashScenePath,
                                      [](Engine::Scene) { BuildSplashScene(); });
     Engine::SceneManager::AddToBuild(Vorlane::UI::SplashScreen::kMainSceneName, kMainScenePath,

@@ -29,7 +29,8 @@ struct GameScreens {
     static constexpr float kCameraZ = -30;
 
     // Adds "Splash" and "Main" to the build list (call before any other scene, so "Splash" is the
-    // first) and files the page templates.
+    // first), files the page templates and gives the recycler its empty row list (before anything
+    // files a recyclable template).
     static void Register();
     // The start-up hooks: the settings file and the view path tables before the first scene, the
     // frame rate after it. Call once before Engine::Boot(), after the core and UI hooks.

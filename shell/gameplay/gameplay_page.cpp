@@ -30,6 +30,10 @@
 #include "shell/save/settings.h"
 #include "shell/services/vibration_manager.h"
 #include "shell/views/blocker_manager.h"
+#include "shell/views/message_boxes/info_message_box.h"
+#include "shell/views/popups/defeat_popup.h"
+#include "shell/views/popups/settings_popup.h"
+#include "shell/views/popups/victory_popup.h"
 #include "shell/widgets/buttons.h"
 #include "ui/text/text.h"
 #include "ui/views/base_message_box.h"
@@ -45,28 +49,14 @@ using Vorlane::UI::ViewType;
 
 namespace {
 
-constexpr const char* kVictoryPopup = "VictoryPopup";
-constexpr const char* kDefeatPopup = "DefeatPopup";
-constexpr const char* kSettingsPopup = "SettingsPopup";
-constexpr const char* kInfoMessageBox = "InfoMessageBox";
+// The connection notice has no class of its own yet; the page finds it by name in the message-box
+// path table, where its code will file it.
 constexpr const char* kInternetCheckMessageBox = "InternetCheckMessageBox";
 
-// The game's screens are found by name in the view path tables, where their own code files them.
-ViewType Find(const Vorlane::UI::TypePathTable& table, std::string_view name) {
-    for (const auto& [type, path] : table.Entries())
-        if (type.shortName == name) return type;
+ViewType InternetCheckBox() {
+    for (const auto& [type, path] : BaseMessageBox::TypePath().Entries())
+        if (type.shortName == kInternetCheckMessageBox) return type;
     return {};
-}
-ViewType Popup(std::string_view name) {
-    return Find(BasePopup::TypePath(), name);
-}
-ViewType MessageBox(std::string_view name) {
-    return Find(BaseMessageBox::TypePath(), name);
-}
-
-bool IsPopupOpen(std::string_view name) {
-    ViewType type = Popup(name);
-    return type && BasePopup::IsOpen(type);
 }
 
 // Opens a view through `open`; a view that is not registered is logged and not opened (false).
@@ -77,6 +67,15 @@ bool OpenView(const ViewType& type, std::string_view name, const std::function<v
     }
     open(type);
     return true;
+}
+
+// A view whose template did not load is logged and not waited for.
+template <class T>
+bool Registered() {
+    if (Vorlane::UI::View::IsRegistered(typeid(T))) return true;
+    Engine::Log::Error(Engine::Format("[GamePlayPage] {0} is not registered; not waiting for it.",
+                                      ViewType::Of<T>().shortName));
+    return false;
 }
 
 Engine::Task<> WaitFor(std::shared_ptr<bool> done) {
@@ -224,7 +223,7 @@ Engine::Task<> GamePlayPage::OpenFirstLevel(Engine::Ref<Vorlane::UI::View> previ
 
 Engine::Task<> GamePlayPage::LoadNextLevel() {
     bool loaded = co_await LoadPlayableLevel();
-    if (IsPopupOpen(kVictoryPopup)) BasePopup::Close(Popup(kVictoryPopup));
+    if (BasePopup::IsOpen<VictoryPopup>()) BasePopup::Close(ViewType::Of<VictoryPopup>());
     if (!loaded) {
         SetDayLabel();
         HideCrossFade();
@@ -356,18 +355,13 @@ Engine::Task<> GamePlayPage::RestartLevel() {
 
 void GamePlayPage::OnSettingsClicked() {
     BaseGameMode* mode = _currentGameMode.Get();
-    if (_state != LevelState::Playing || !mode) return;
-    ViewType settings = Popup(kSettingsPopup);
-    if (!settings) {
-        Engine::Log::Error("[GamePlayPage] SettingsPopup is not registered.");
-        return;
-    }
+    if (_state != LevelState::Playing || !mode || !Registered<SettingsPopup>()) return;
     mode->PauseGamePlay();
     auto bag = std::make_shared<ViewParam>();
     bag->Close = Vorlane::UI::ViewAction(mode, [kept = Engine::Ref<BaseGameMode>(mode)] {
         if (kept) kept->ResumeGamePlay();
     });
-    BasePopup::Open(settings, bag, false);
+    Vorlane::UI::PopupManager::Open<SettingsPopup>(bag, false);
 }
 
 void GamePlayPage::OnSkipClicked() {
@@ -398,7 +392,7 @@ void GamePlayPage::OnSkipRewarded() {
 }
 
 Engine::Task<> GamePlayPage::WonFlow() {
-    if (IsPopupOpen(kSettingsPopup)) {
+    if (BasePopup::IsOpen<SettingsPopup>()) {
         auto closed =
             Engine::WaitUntil([] { return BasePopup::IsStackEmpty() && BasePopup::WaitingCount() == 0; });
         co_await closed;
@@ -495,16 +489,15 @@ Engine::Task<> GamePlayPage::CheckConnection() {
     _internetMessageBoxIsOpen = true;
     auto done = std::make_shared<bool>(false);
     Engine::Ref<GamePlayPage> page(this);
-    if (OpenView(MessageBox(kInternetCheckMessageBox), kInternetCheckMessageBox,
-                 [done, page](const ViewType& type) {
-                     auto bag = std::make_shared<ViewParam>();
-                     bag->Add("IsShowFade", true);
-                     bag->Closed = [done, page] {
-                         if (page) page->_internetMessageBoxIsOpen = false;
-                         *done = true;
-                     };
-                     BaseMessageBox::Open(type, bag);
-                 }))
+    if (OpenView(InternetCheckBox(), kInternetCheckMessageBox, [done, page](const ViewType& type) {
+            auto bag = std::make_shared<ViewParam>();
+            bag->Add("IsShowFade", true);
+            bag->Closed = [done, page] {
+                if (page) page->_internetMessageBoxIsOpen = false;
+                *done = true;
+            };
+            BaseMessageBox::Open(type, bag);
+        }))
         co_await WaitFor(done);
     _internetMessageBoxIsOpen = false;
     if (mode) mode->ResumeGamePlay();
@@ -541,43 +534,41 @@ Engine::Task<> GamePlayPage::HarderLevelsNotice() {
     const int last = Settings::LastMaxOptionNumber();
     if (!next || !after || next->OptionIndex <= last || after->OptionIndex <= last) co_return;
     Settings::SetLastMaxOptionNumber(next->OptionIndex);
-    if (IsPopupOpen(kVictoryPopup)) BasePopup::Close(Popup(kVictoryPopup));
+    if (BasePopup::IsOpen<VictoryPopup>()) BasePopup::Close(ViewType::Of<VictoryPopup>());
     // The blocker stands in front of the message-box layer and would take the taps meant for the
     // notice; the ending level keeps the page's buttons out meanwhile.
     Vorlane::UI::BlockerManager::Hide();
     auto done = std::make_shared<bool>(false);
     const std::string message = data.Message;
-    if (OpenView(MessageBox(kInfoMessageBox), kInfoMessageBox, [done, &message](const ViewType& type) {
-            auto bag = std::make_shared<ViewParam>();
-            bag->Add("message", message);
-            bag->Add("IsShowFade", true);
-            bag->Closed = [done] { *done = true; };
-            BaseMessageBox::Open(type, bag);
-        }))
+    auto bag = std::make_shared<ViewParam>();
+    bag->Add(InfoMessageBox::MessageKey, message);
+    bag->Add(Vorlane::UI::AnimatedMessageBox::IsShowFadeKey, true);
+    bag->Closed = [done] { *done = true; };
+    if (Registered<InfoMessageBox>()) {
+        Vorlane::UI::MessageBoxManager::Open<InfoMessageBox>(bag);
         co_await WaitFor(done);
+    }
     Vorlane::UI::BlockerManager::Show();
 }
 
 Engine::Task<> GamePlayPage::ShowVictoryPopup() {
     auto done = std::make_shared<bool>(false);
     std::string message = _currentConfig ? _currentConfig->CompleteMessage() : std::string();
-    if (OpenView(Popup(kVictoryPopup), kVictoryPopup, [done, &message](const ViewType& type) {
-            auto bag = std::make_shared<ViewParam>();
-            bag->Add("TaskText", message);
-            bag->Add("Completed", std::function<void()>([done] { *done = true; }));
-            BasePopup::Open(type, bag, false);
-        }))
-        co_await WaitFor(done);
+    auto bag = std::make_shared<ViewParam>();
+    bag->Add(VictoryPopup::TaskTextKey, message);
+    bag->Add(VictoryPopup::CompletedKey, std::function<void()>([done] { *done = true; }));
+    if (!Registered<VictoryPopup>()) co_return;
+    Vorlane::UI::PopupManager::Open<VictoryPopup>(bag, false);
+    co_await WaitFor(done);
 }
 
 Engine::Task<> GamePlayPage::ShowDefeatPopup() {
     Vorlane::UI::BlockerManager::Show();
     auto done = std::make_shared<bool>(false);
-    if (OpenView(Popup(kDefeatPopup), kDefeatPopup, [done](const ViewType& type) {
-            auto bag = std::make_shared<ViewParam>();
-            bag->Open = [] { Vorlane::UI::BlockerManager::Hide(); };
-            bag->Closed = [done] { *done = true; };
-            BasePopup::Open(type, bag, false);
-        }))
-        co_await WaitFor(done);
+    auto bag = std::make_shared<ViewParam>();
+    bag->Open = [] { Vorlane::UI::BlockerManager::Hide(); };
+    bag->Closed = [done] { *done = true; };
+    if (!Registered<DefeatPopup>()) co_return;
+    Vorlane::UI::PopupManager::Open<DefeatPopup>(bag, false);
+    co_await WaitFor(done);
 }

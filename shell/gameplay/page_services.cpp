@@ -4,6 +4,7 @@
 #include "engine/runtime/engine_reset.h"
 #include "publisher_sdk/ads/qez_ads.h"
 #include "publisher_sdk/analytics/qez_analytics.h"
+#include "publisher_sdk/core/qez.h"
 
 namespace Tablewise {
 
@@ -30,7 +31,10 @@ public:
                        std::optional<double> seconds) override {
         Qez::Core::QezAnalytics::Instance()->LogLevelEvent(progress, level, status, seconds);
     }
-    void InitSdk() override { Engine::Log::Info("The publisher SDK has no start-up chain in this build."); }
+    // The orchestrator is made by the SDK's own start-up hook; without it there is nothing to start.
+    void InitSdk() override {
+        if (auto* qez = Qez::Core::Qez::Current()) qez->Init();
+    }
     Engine::Task<bool> CheckConnection() override { co_return true; }
     bool TryShowRateUs(int level) override { return false; }
     Clock::time_point Now() override { return Clock::now(); }

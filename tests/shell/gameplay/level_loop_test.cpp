@@ -111,7 +111,7 @@ TEST(LevelLoopTest, AnEmptyListLoadsNothingAndKeepsTheLevelNumber) {
 
 std::vector<std::string> FlowTrace() {
     return LoopWorld::TraceOf({"CheckConnection", "RateUs", "LevelEvent", "Interstitial", "A.", "B.",
-                               "Victory.", "Info.", "Defeat.", "Rewarded"});
+                               "VictoryPopup.", "InfoMessageBox.", "DefeatPopup.", "Rewarded"});
 }
 
 // From the win to the next level, in the order the steps are written.
@@ -122,9 +122,8 @@ TEST(LevelLoopTest, TheWonFlowRunsItsStepsInOrderForEitherAdsPlace) {
     };
     const std::vector<std::string> start = {"A.Load 0", "A.OnLoaded", "CheckConnection", "RateUs 1",
                                             "LevelEvent 100 1 1"};
-    const std::vector<std::string> celebrate = {"A.AnimateClose", "Victory.Open Well done A",
-                                                "Victory.Completed"};
-    const std::vector<std::string> next = {"A.UnloadAsync", "B.Load 2", "Victory.Closed", "B.OnLoaded"};
+    const std::vector<std::string> celebrate = {"A.AnimateClose", "VictoryPopup.Open Well done A"};
+    const std::vector<std::string> next = {"A.UnloadAsync", "B.Load 2", "VictoryPopup.Closed", "B.OnLoaded"};
     auto join = [](std::initializer_list<std::vector<std::string>> parts) {
         std::vector<std::string> out;
         for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -166,8 +165,8 @@ TEST(LevelLoopTest, ASkipPlaysTheVideoThenContinuesAsAfterAWinWithoutInterstitia
     ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("B.OnLoaded") == 1; }, 900));
     EXPECT_THAT(FlowTrace(), ElementsAre("A.Load 0", "A.OnLoaded", "CheckConnection", "Rewarded SkipLevel",
                                          "A.SkipLevel", "RateUs 1", "LevelEvent 100 1 1", "A.AnimateClose",
-                                         "Victory.Open Well done A", "Victory.Completed", "A.UnloadAsync",
-                                         "B.Load 1", "Victory.Closed", "B.OnLoaded"));
+                                         "VictoryPopup.Open Well done A", "A.UnloadAsync", "B.Load 1",
+                                         "VictoryPopup.Closed", "B.OnLoaded"));
     EXPECT_TRUE(w.world.Log().Contains(Engine::LogLevel::Warning, "Skip video"));
     EXPECT_EQ(Settings::CurrentLevelNumber(), 1);
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
@@ -204,10 +203,13 @@ TEST(LevelLoopTest, ADefeatOffersAnInterstitialShowsThePopupAndPlaysTheSameEntry
     w.Mode()->Lose();
     // A second loss of the same level is not a second flow.
     w.Mode()->Lose();
-    w.world.RunFrame();
-    ASSERT_TRUE(w.RunUntilPlaying());
-    EXPECT_THAT(FlowTrace(), ElementsAre("A.Load 2", "A.OnLoaded", "Interstitial", "Defeat.Open",
-                                         "Defeat.Closed", "A.UnloadAsync", "A.Load 2", "A.OnLoaded"));
+    ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("DefeatPopup.Open") == 1; }, 300));
+    // Its restart button closes it, by pointer.
+    w.Tap(
+        LoopWorld::ScreenPointOf(Vorlane::UI::BasePopup::Get<DefeatPopup>()->ResetButton()->GetGameObject()));
+    ASSERT_TRUE(w.RunUntilPlaying()) << ::testing::PrintToString(Trace());
+    EXPECT_THAT(FlowTrace(), ElementsAre("A.Load 2", "A.OnLoaded", "Interstitial", "DefeatPopup.Open",
+                                         "DefeatPopup.Closed", "A.UnloadAsync", "A.Load 2", "A.OnLoaded"));
     EXPECT_EQ(Settings::CurrentLevelNumber(), 0);
     EXPECT_EQ(Vorlane::UI::BlockerManager::Current(), nullptr);
 }
@@ -278,13 +280,13 @@ TEST(LevelLoopTest, TheHarderLevelsNoticeComesWhenTheNextTwoOptionsRise) {
         ASSERT_TRUE(w.RunUntilPlaying());
         w.Mode()->Win();
         if (c.shown) {
-            ASSERT_TRUE(
-                w.world.RunUntil([] { return LoopWorld::CountOf("Info.Open Harder now") == 1; }, 600));
+            ASSERT_TRUE(w.world.RunUntil(
+                [] { return LoopWorld::CountOf("InfoMessageBox.Open Harder now") == 1; }, 600));
             auto* box = Vorlane::UI::BaseMessageBox::Get<InfoMessageBox>();
             w.Tap(w.ScreenPointOf(box->TapArea()->GetGameObject()));
         }
         ASSERT_TRUE(w.RunUntilPlaying());
-        EXPECT_EQ(LoopWorld::CountOf("Info.Open Harder now"), c.shown ? 1u : 0u);
+        EXPECT_EQ(LoopWorld::CountOf("InfoMessageBox.Open Harder now"), c.shown ? 1u : 0u);
         EXPECT_EQ(Settings::LastMaxOptionNumber(), c.storedAfter);
         EXPECT_EQ(Settings::CurrentLevelNumber(), c.won + 1);
     }
@@ -297,7 +299,7 @@ TEST(LevelLoopTest, ANullEntryAheadNeverBringsTheNotice) {
     LoopWorld w(options);
     ASSERT_TRUE(w.BootToGamePlay());
     ASSERT_TRUE(w.WinAndWait());
-    EXPECT_EQ(LoopWorld::CountOf("Info.Open Harder now"), 0u);
+    EXPECT_EQ(LoopWorld::CountOf("InfoMessageBox.Open Harder now"), 0u);
     EXPECT_EQ(Settings::LastMaxOptionNumber(), 0);
 }
 
@@ -312,11 +314,12 @@ TEST(LevelLoopTest, TheNoticeTakesATapWhileTheWonFlowHoldsTheBlocker) {
     ASSERT_TRUE(w.BootToGamePlay());
     ASSERT_TRUE(w.RunUntilPlaying());
     w.Mode()->Win();
-    ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("Info.Open Harder now") == 1; }, 600));
+    ASSERT_TRUE(
+        w.world.RunUntil([] { return LoopWorld::CountOf("InfoMessageBox.Open Harder now") == 1; }, 600));
     auto* box = Vorlane::UI::BaseMessageBox::Get<InfoMessageBox>();
     w.Tap(w.ScreenPointOf(box->TapArea()->GetGameObject()));
     ASSERT_TRUE(w.RunUntilPlaying(600));
-    EXPECT_EQ(LoopWorld::CountOf("Info.Closed"), 1u);
+    EXPECT_EQ(LoopWorld::CountOf("InfoMessageBox.Closed"), 1u);
     EXPECT_EQ(w.Mode()->Option(), 1);
     EXPECT_EQ(Settings::CurrentLevelNumber(), 2);
     EXPECT_EQ(Vorlane::UI::BlockerManager::Current(), nullptr);
@@ -331,9 +334,10 @@ TEST(LevelLoopTest, TheConfettiDelayStandsStillWhileAnAdHoldsItsCallback) {
     w.services->interstitialFrames = 30;
     ASSERT_TRUE(w.BootToGamePlay());
     ASSERT_TRUE(w.RunUntilPlaying());
+    // Longer than the victory popup, so the confetti's wait is the one the flow waits for.
     auto* confetti = PagePart(w, "Confetti")->GetComponent<Engine::ParticleSystem>();
-    const int delayFrames = static_cast<int>(std::lround(confetti->Main().startLifetime.Multiplier() * 60));
-    ASSERT_GT(delayFrames, 30);
+    confetti->Main().startLifetime = Engine::MinMaxCurve(4.0f);
+    const int delayFrames = 240;
     const long long won = Engine::Time::FrameCount();
     w.Mode()->Win();
     ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("A.UnloadAsync") == 1; }, 600));
@@ -363,7 +367,7 @@ TEST(LevelLoopTest, RestartTappedDuringTheConnectionCheckRunsOneFlowOnly) {
     ASSERT_TRUE(w.RunUntilPlaying());
     w.world.RunFrames(60);
     EXPECT_EQ(LoopWorld::CountOf("A.UnloadAsync"), 1u);
-    EXPECT_EQ(LoopWorld::CountOf("Settings.Open"), 0u);
+    EXPECT_EQ(LoopWorld::CountOf("SettingsPopup.Open"), 0u);
     EXPECT_EQ(LoopWorld::CountOf("Interstitial"), 1u);
     EXPECT_EQ(w.Mode()->Name(), "B");
     EXPECT_EQ(Settings::CurrentLevelNumber(), 1);
@@ -399,7 +403,7 @@ TEST(LevelLoopTest, AListReplacedDuringALevelNeverUnloadsAnotherScene) {
     Tablewise::SceneLoader::Instance().SetLevelsData(
         R"([{"Mode": 1, "OptionIndex": 0}, {"Mode": 1, "OptionIndex": 2}])");
     ASSERT_TRUE(w.WinAndWait());
-    EXPECT_EQ(LoopWorld::CountOf("Victory.Open Well done A"), 1u);
+    EXPECT_EQ(LoopWorld::CountOf("VictoryPopup.Open Well done A"), 1u);
     EXPECT_FALSE(Engine::SceneManager::GetSceneByName("TestA").IsValid());
     EXPECT_TRUE(Engine::SceneManager::GetSceneByName("TestB").IsValid());
     EXPECT_EQ(w.Mode()->Name(), "B");
@@ -413,15 +417,15 @@ TEST(LevelLoopTest, TheSettingsButtonPausesTheLevelUntilThePopupCloses) {
     ASSERT_TRUE(w.BootToGamePlay());
     ASSERT_TRUE(w.RunUntilPlaying());
     w.Tap(w.ScreenPointOf(PagePart(w, "SettingsButton")));
-    ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("Settings.Open") == 1; }, 120));
+    ASSERT_TRUE(w.world.RunUntil([] { return LoopWorld::CountOf("SettingsPopup.Open") == 1; }, 120));
     // A win while the popup is open waits for it.
     w.Mode()->Win();
     w.world.RunFrames(30);
     EXPECT_EQ(LoopWorld::CountOf("RateUs 1"), 0u);
     Vorlane::UI::BasePopup::CloseLast();
     ASSERT_TRUE(w.RunUntilPlaying());
-    EXPECT_THAT(LoopWorld::TraceOf({"A.Pause", "A.Resume", "Settings.", "RateUs"}),
-                ElementsAre("A.Pause", "Settings.Open", "A.Resume", "Settings.Closed", "RateUs 1"));
+    EXPECT_THAT(LoopWorld::TraceOf({"A.Pause", "A.Resume", "SettingsPopup.", "RateUs"}),
+                ElementsAre("A.Pause", "SettingsPopup.Open", "A.Resume", "SettingsPopup.Closed", "RateUs 1"));
 }
 
 }  // namespace

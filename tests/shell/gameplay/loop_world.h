@@ -38,6 +38,8 @@
 #include "shell/save/settings.h"
 #include "shell/startup/game_screens.h"
 #include "shell/views/blocker_manager.h"
+#include "shell/views/message_boxes/info_message_box.h"
+#include "shell/views/popups/defeat_popup.h"
 #include "shell/views/view_bases.h"
 #include "shell/views/view_startup.h"
 #include "shell/widgets/buttons.h"
@@ -98,63 +100,8 @@ private:
     int _option = -1;
 };
 
-// Stand-ins of the game's screens, found by the page under the same names.
-class VictoryPopup : public Vorlane::UI::Popup {
-public:
-    static inline int completeFrames = 3;
-    void OnOpenComplete() override {
-        Note("Victory.Open " + Param()->Get<std::string>("TaskText"));
-        Finish().Forget();
-    }
-    void OnCloseComplete() override { Note("Victory.Closed"); }
-
-private:
-    Engine::Task<> Finish() {
-        auto completed = Param()->Get<std::function<void()>>("Completed");
-        co_await Engine::Frames(completeFrames);
-        Note("Victory.Completed");
-        completed();
-    }
-};
-class DefeatPopup : public Vorlane::UI::Popup {
-public:
-    void OnOpenComplete() override {
-        Note("Defeat.Open");
-        CloseLater().Forget();
-    }
-    void OnCloseComplete() override { Note("Defeat.Closed"); }
-
-private:
-    Engine::Task<> CloseLater() {
-        co_await Engine::Frames(3);
-        Close();
-    }
-};
-class SettingsPopup : public Vorlane::UI::Popup {
-public:
-    void OnOpenComplete() override { Note("Settings.Open"); }
-    void OnCloseComplete() override { Note("Settings.Closed"); }
-};
-// Closed by a tap anywhere on it, as the real notice is.
-class InfoMessageBox : public Vorlane::UI::MessageBox {
-public:
-    explicit InfoMessageBox(Tablewise::Button* tapArea) : _tapArea(tapArea) {}
-    void OnViewCreate() override {
-        MessageBox::OnViewCreate();
-        if (auto* area = _tapArea.Get()) area->Click += [this] { Close(); };
-    }
-    void OnOpenComplete() override { Note("Info.Open " + Param()->Get<std::string>("message")); }
-    void OnCloseComplete() override { Note("Info.Closed"); }
-    Tablewise::Button* TapArea() const { return _tapArea.Get(); }
-
-private:
-    Engine::Ref<Tablewise::Button> _tapArea;
-};
-class InternetCheckMessageBox : public Vorlane::UI::MessageBox {
-public:
-    void OnOpenComplete() override { Note("InternetCheck.Open"); }
-    void OnCloseComplete() override { Note("InternetCheck.Closed"); }
-};
+// The connection notice is not built yet: a stand-in filed under its name, closed by the test.
+class InternetCheckMessageBox : public Vorlane::UI::MessageBox {};
 
 // Scripted answers in place of the SDK, the connection check and the clock.
 class FakeServices : public Tablewise::PageServices {
@@ -272,7 +219,6 @@ public:
         Trace().clear();
         TestMode::closeFrames = 2;
         TestMode::unloadFrames = 2;
-        VictoryPopup::completeFrames = 3;
         auto data = std::make_shared<Vorlane::UI::TextData>();
         data->Fonts.push_back(Engine::FakeFont::Create(10, 12, 8));
         Vorlane::UI::TextData::SetInstance(data);
@@ -344,16 +290,13 @@ public:
         return RunUntilPlaying(maxFrames);
     }
 
-    // The screen point of an object on the page layer.
-    Engine::Vector2 ScreenPointOf(Engine::GameObject* go) const {
-        Engine::Camera* camera = PageCamera();
+    // The screen point of an object, through the highest camera that draws its layer.
+    static Engine::Vector2 ScreenPointOf(Engine::GameObject* go) {
+        Engine::Camera* camera = nullptr;
+        for (Engine::Camera* c : Engine::Camera::ByDepth())
+            if (c->CullingMask() & (1u << go->Layer())) camera = c;
         Engine::Vector3 p = camera->WorldToScreen(go->GetTransform()->Position());
         return {p.x, p.y};
-    }
-    static Engine::Camera* PageCamera() {
-        for (Engine::Camera* c : Engine::Camera::AllEnabled())
-            if (c->GetGameObject()->Layer() == Vorlane::UI::LayerManager::Page()) return c;
-        return nullptr;
     }
     // Down, then up a frame later, as a finger does.
     void Tap(Engine::Vector2 point) {
@@ -391,29 +334,24 @@ private:
 
     static void RegisterViews() {
         using namespace Vorlane::UI;
-        RegisterView<VictoryPopup>("Test/Popup/VictoryPopup");
-        RegisterView<DefeatPopup>("Test/Popup/DefeatPopup");
-        RegisterView<SettingsPopup>("Test/Popup/SettingsPopup");
         RegisterView<InternetCheckMessageBox>("Test/MessageBox/InternetCheckMessageBox");
-        // The notice's tap area covers the screen on the message-box layer.
-        Engine::Resources::RegisterTemplate("Test/MessageBox/InfoMessageBox", [](Engine::Transform* parent) {
-            auto* go = Engine::GameObject::Create("InfoMessageBox", parent);
-            auto* area = Engine::GameObject::Create("TapArea", go->GetTransform());
-            area->AddComponent<Engine::BoxCollider2D>()->SetSize({10, 20});
-            auto* button = area->AddComponent<Tablewise::Button>();
-            go->AddComponent<InfoMessageBox>(button);
-            go->SetLayer(LayerManager::MessageBox());
-            area->SetLayer(LayerManager::MessageBox());
-            return go;
-        });
-        Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 61, "TestViewPaths", [] {
-            BasePopup::TypePath().Set<VictoryPopup>("Test/Popup/VictoryPopup");
-            BasePopup::TypePath().Set<DefeatPopup>("Test/Popup/DefeatPopup");
-            BasePopup::TypePath().Set<SettingsPopup>("Test/Popup/SettingsPopup");
-            BaseMessageBox::TypePath().Set<InfoMessageBox>("Test/MessageBox/InfoMessageBox");
+        // After the game's own views have filled the tables.
+        Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 151, "TestViewPaths", [] {
             BaseMessageBox::TypePath().Set<InternetCheckMessageBox>(
                 "Test/MessageBox/InternetCheckMessageBox");
         });
+        // Every view's opening and closing goes into the trace, with its text.
+        auto text = [](const ViewParamPtr& param) {
+            for (const char* key : {"TaskText", "message"})
+                if (param && param->ContainsKey(key)) return " " + param->Get<std::string>(key);
+            return std::string();
+        };
+        BasePopup::OpenComplete() +=
+            [text](BasePopup* p) { Note(p->TypeShortName() + ".Open" + text(p->Param())); };
+        BasePopup::CloseComplete() += [](BasePopup* p) { Note(p->TypeShortName() + ".Closed"); };
+        BaseMessageBox::OpenComplete() +=
+            [text](BaseMessageBox* b) { Note(b->TypeShortName() + ".Open" + text(b->Param())); };
+        BaseMessageBox::CloseComplete() += [](BaseMessageBox* b) { Note(b->TypeShortName() + ".Closed"); };
     }
 };
 

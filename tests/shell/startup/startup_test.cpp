@@ -106,13 +106,19 @@ TEST(StartupTest, TheLoadingPageWaitsForTheRemoteConfigurationAtMostTenAndAHalfS
         LoopWorld w(OneLevel(), [] { Engine::ThreadPool::SetHeld(true); });
         ProgressLog progress;
         w.Boot();
+        // The wait begins 0.1 s after the last popup has loaded.
+        auto popupsLoaded = [] {
+            for (const auto& [type, path] : Vorlane::UI::BasePopup::TypePath().Entries())
+                if (!Vorlane::UI::View::IsRegistered(type.id)) return false;
+            return true;
+        };
         ASSERT_TRUE(w.world.RunUntil(
             [&] {
                 progress.Watch();
-                return progress.TimeOf(0.6f) >= 0;
+                return progress.TimeOf(0.6f) >= 0 && popupsLoaded();
             },
             1200));
-        const double waitStarts = progress.TimeOf(0.6f) + LoadingPage::kStepPause;
+        const double waitStarts = Engine::Time::RealTime() + LoadingPage::kStepPause;
         bool released = false;
         ASSERT_TRUE(w.world.RunUntil(
             [&] {
@@ -125,7 +131,7 @@ TEST(StartupTest, TheLoadingPageWaitsForTheRemoteConfigurationAtMostTenAndAHalfS
                 return progress.TimeOf(0.8f) >= 0;
             },
             1200));
-        EXPECT_NEAR(progress.TimeOf(0.8f) - waitStarts, c.leavesAfter, 4 * kFrame);
+        EXPECT_NEAR(progress.TimeOf(0.8f) - waitStarts, c.leavesAfter, 3 * kFrame);
         EXPECT_EQ(RemoteConfigController::IsInitInProgress(), c.clearsAfter < 0);
         Engine::ThreadPool::SetHeld(false);
         EXPECT_TRUE(w.world.RunUntil([] { return Vorlane::UI::BasePage::IsOpened<GamePlayPage>(); }, 600));

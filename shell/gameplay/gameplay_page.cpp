@@ -21,6 +21,7 @@
 #include "engine/tween/tweens.h"
 #include "shell/config/game_config.h"
 #include "shell/config/game_mode_configs.h"
+#include "shell/gameplay/bubble_view_controller.h"
 #include "shell/gameplay/debug_panel.h"
 #include "shell/gameplay/intro_label.h"
 #include "shell/gameplay/page_services.h"
@@ -31,6 +32,7 @@
 #include "shell/services/vibration_manager.h"
 #include "shell/views/blocker_manager.h"
 #include "shell/views/message_boxes/info_message_box.h"
+#include "shell/views/message_boxes/internet_check_message_box.h"
 #include "shell/views/popups/defeat_popup.h"
 #include "shell/views/popups/settings_popup.h"
 #include "shell/views/popups/victory_popup.h"
@@ -48,26 +50,6 @@ using Vorlane::UI::ViewParam;
 using Vorlane::UI::ViewType;
 
 namespace {
-
-// The connection notice has no class of its own yet; the page finds it by name in the message-box
-// path table, where its code will file it.
-constexpr const char* kInternetCheckMessageBox = "InternetCheckMessageBox";
-
-ViewType InternetCheckBox() {
-    for (const auto& [type, path] : BaseMessageBox::TypePath().Entries())
-        if (type.shortName == kInternetCheckMessageBox) return type;
-    return {};
-}
-
-// Opens a view through `open`; a view that is not registered is logged and not opened (false).
-bool OpenView(const ViewType& type, std::string_view name, const std::function<void(const ViewType&)>& open) {
-    if (!type) {
-        Engine::Log::Error(Engine::Format("[GamePlayPage] {0} is not registered; not waiting for it.", name));
-        return false;
-    }
-    open(type);
-    return true;
-}
 
 // A view whose template did not load is logged and not waited for.
 template <class T>
@@ -115,12 +97,16 @@ void GamePlayPage::OnViewCreate() {
         _settingsToken = button->Click += [this] { OnSettingsClicked(); };
     PageServices::Instance().ShowBanner([](float) { Engine::Log::Info("OnBannerShowed"); });
     if (auto* button = _skipButton.Get()) _skipToken = button->Click += [this] { OnSkipClicked(); };
+    _bubbleViewController = std::make_unique<Tablewise::BubbleViewController>();
     _adsPlace = Tablewise::GameConfig::Instance().GameData()->AdsPlace;
 }
 
 void GamePlayPage::OnCloseStart() {
     Page::OnCloseStart();
+    if (_bubbleViewController) _bubbleViewController->Clear();
 }
+
+GamePlayPage::~GamePlayPage() = default;
 
 BaseGameMode* GamePlayPage::CurrentGameMode() const {
     return _currentGameMode.Get();
@@ -244,6 +230,7 @@ void GamePlayPage::StartLevel() {
     mode->OnLoaded();
     _completedToken = mode->Completed += [this] { OnCompleted(); };
     _defeatToken = mode->Defeat += [this] { OnDefeat(); };
+    if (_bubbleViewController) _bubbleViewController->Show();
     _state = LevelState::Playing;
 }
 
@@ -279,6 +266,7 @@ Engine::Task<> GamePlayPage::UnloadLevel() {
     Engine::Ref<BaseGameMode> mode = _currentGameMode;
     if (mode) co_await mode->UnloadAsync();
     if (auto* label = _introLabel.Get()) label->Hide();
+    if (_bubbleViewController) _bubbleViewController->Hide(true);
     if (mode) {
         mode->Completed -= _completedToken;
         mode->Defeat -= _defeatToken;
@@ -489,16 +477,16 @@ Engine::Task<> GamePlayPage::CheckConnection() {
     _internetMessageBoxIsOpen = true;
     auto done = std::make_shared<bool>(false);
     Engine::Ref<GamePlayPage> page(this);
-    if (OpenView(InternetCheckBox(), kInternetCheckMessageBox, [done, page](const ViewType& type) {
-            auto bag = std::make_shared<ViewParam>();
-            bag->Add("IsShowFade", true);
-            bag->Closed = [done, page] {
-                if (page) page->_internetMessageBoxIsOpen = false;
-                *done = true;
-            };
-            BaseMessageBox::Open(type, bag);
-        }))
+    if (Registered<InternetCheckMessageBox>()) {
+        auto bag = std::make_shared<ViewParam>();
+        bag->Add(Vorlane::UI::AnimatedMessageBox::IsShowFadeKey, true);
+        bag->Closed = [done, page] {
+            if (page) page->_internetMessageBoxIsOpen = false;
+            *done = true;
+        };
+        Vorlane::UI::MessageBoxManager::Open<InternetCheckMessageBox>(bag);
         co_await WaitFor(done);
+    }
     _internetMessageBoxIsOpen = false;
     if (mode) mode->ResumeGamePlay();
 }

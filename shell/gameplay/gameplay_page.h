@@ -29,6 +29,7 @@ class Text;
 namespace Tablewise {
 class BaseGameMode;
 class BaseGameModeConfig;
+class BubbleViewController;
 class Button;
 class IntroLabel;
 }  // namespace Tablewise
@@ -56,6 +57,7 @@ public:
     enum class LevelState { None, Loading, Playing, Ending };
 
     explicit GamePlayPage(Parts parts);
+    ~GamePlayPage() override;
 
     void OnViewCreate() override;
     // Loads the first level as the page's opening, then completes the opening.
@@ -80,6 +82,7 @@ public:
     const Vorlane::SceneManagement::SceneReference& CurrentScene() const { return _currentScene; }
     LevelState State() const { return _state; }
     Tablewise::AdsPlace AdsPlace() const { return _adsPlace; }
+    Tablewise::BubbleViewController* BubbleViewController() const { return _bubbleViewController.get(); }
 
     // A playable list entry: the mode's record and the option to load.
     struct Playable {
@@ -144,6 +147,7 @@ private:
     // None until an interstitial this page asked for has closed.
     std::optional<std::chrono::system_clock::time_point> _lastInterstitialTime;
     bool _internetMessageBoxIsOpen = false;
+    std::unique_ptr<Tablewise::BubbleViewController> _bubbleViewController;
 
     Engine::Ref<Tablewise::BaseGameMode> _currentGameMode;
     Tablewise::SceneLoader::Entry _currentGameModeInfo;

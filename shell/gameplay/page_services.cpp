@@ -5,6 +5,8 @@
 #include "publisher_sdk/ads/qez_ads.h"
 #include "publisher_sdk/analytics/qez_analytics.h"
 #include "publisher_sdk/core/qez.h"
+#include "shell/services/connection_listener.h"
+#include "shell/services/rate_us_manager.h"
 
 namespace Tablewise {
 
@@ -35,8 +37,8 @@ public:
     void InitSdk() override {
         if (auto* qez = Qez::Core::Qez::Current()) qez->Init();
     }
-    Engine::Task<bool> CheckConnection() override { co_return true; }
-    bool TryShowRateUs(int level) override { return false; }
+    Engine::Task<bool> CheckConnection() override { return ConnectionListener::CheckConnection(); }
+    bool TryShowRateUs(int level) override { return RateUsManager::TryShowPopup(level); }
     Clock::time_point Now() override { return Clock::now(); }
 };
 

@@ -19,9 +19,12 @@
 #include "engine/runtime/time.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
+#include "shell/gameplay/bubble_view.h"
 #include "shell/gameplay/gameplay_page.h"
 #include "shell/gameplay/intro_label.h"
+#include "shell/gameplay/skip_button.h"
 #include "shell/save/settings.h"
+#include "shell/services/debug_tools.h"
 #include "shell/startup/loading_page.h"
 #include "shell/startup/splash_screen.h"
 #include "shell/widgets/buttons.h"
@@ -58,14 +61,15 @@ const Color kSkipButton{0.30f, 0.62f, 0.36f, 1};
 const Color kText{0.33f, 0.20f, 0.12f, 1};
 
 // A white rounded rectangle with a one-pixel soft edge, for tinting.
-std::shared_ptr<Engine::Sprite> RoundedSprite(int width, int height, int radius, float pixelsPerUnit) {
+std::shared_ptr<Engine::Sprite> RoundedSprite(int width, int height, int radius, float pixelsPerUnit,
+                                              Color32 fill = kPanel) {
     auto texture = Engine::Texture2D::Create(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float cx = std::clamp(x + 0.5f, float(radius), float(width - radius));
             float cy = std::clamp(y + 0.5f, float(radius), float(height - radius));
             float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-            Color32 c = kPanel;
+            Color32 c = fill;
             c.a = static_cast<std::uint8_t>(std::clamp(radius - d + 0.5f, 0.0f, 1.0f) * 255);
             texture->SetPixel32(x, y, c);
         }
@@ -124,6 +128,21 @@ Tablewise::Button* ButtonPart(const char* name, Transform* parent, const std::st
     panel->SetSize(size);
     TextPart("Label", container->GetTransform(), label, {0, 0, -0.01f}, size * 0.8f, Color(1, 1, 1, 1));
     return go->AddComponent<Tablewise::Button>(container->GetTransform());
+}
+
+// The skip button: green while a rewarded video is ready, grey otherwise.
+Tablewise::Button* SkipButtonPart(Transform* parent, Vector3 at, Vector2 size) {
+    GameObject* go = GameObject::Create("SkipButton", parent);
+    go->GetTransform()->SetLocalPosition(at);
+    go->AddComponent<Engine::BoxCollider2D>()->SetSize(size);
+    GameObject* container = GameObject::Create("Container", go->GetTransform());
+    auto active = RoundedSprite(64, 64, 24, 100, Color32::From(kSkipButton));
+    auto inactive = RoundedSprite(64, 64, 24, 100, Color32(170, 170, 170, 255));
+    auto* panel = SpritePart("Panel", container->GetTransform(), inactive, {0, 0, 0}, Color(1, 1, 1, 1));
+    panel->SetDrawMode(Engine::SpriteDrawMode::Sliced);
+    panel->SetSize(size);
+    TextPart("Label", container->GetTransform(), "Skip", {0, 0, -0.01f}, size * 0.8f, Color(1, 1, 1, 1));
+    return go->AddComponent<Tablewise::SkipButton>(panel, active, inactive, container->GetTransform());
 }
 
 void ViewCamera(const char* name, Transform* parent, int layer, float depth) {
@@ -309,6 +328,8 @@ void GameScreens::RegisterStartupHooks() {
                               [] { Settings::Init(); });
     Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 60, "GameViewPaths",
                               [] { FillPathTables(); });
+    Tablewise::BubbleView::RegisterStartupHook();
+    Tablewise::DebugOptions::RegisterStartupHook();
     Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 0, "EntryPoint",
                               [] { EntryPoint::AfterSceneLoad(); });
 }

@@ -100,9 +100,6 @@ private:
     int _option = -1;
 };
 
-// The connection notice is not built yet: a stand-in filed under its name, closed by the test.
-class InternetCheckMessageBox : public Vorlane::UI::MessageBox {};
-
 // Scripted answers in place of the SDK, the connection check and the clock.
 class FakeServices : public Tablewise::PageServices {
 public:
@@ -199,16 +196,6 @@ inline nlohmann::json ModeRecord(int mode, const std::string& scene, const std::
             {"_completeMessage", message},
             {"_options", nlohmann::json::array({nlohmann::json::object(), nlohmann::json::object(),
                                                 nlohmann::json::object()})}};
-}
-
-template <class T, class... Args>
-void RegisterView(const std::string& path, Args... args) {
-    Engine::Resources::RegisterTemplate(path, [args...](Engine::Transform* parent) {
-        auto* go = Engine::GameObject::Create(
-            Vorlane::UI::ShortName(Vorlane::UI::Internal::FullTypeName<T>()), parent);
-        go->template AddComponent<T>(args...);
-        return go;
-    });
 }
 
 class LoopWorld {
@@ -334,12 +321,6 @@ private:
 
     static void RegisterViews() {
         using namespace Vorlane::UI;
-        RegisterView<InternetCheckMessageBox>("Test/MessageBox/InternetCheckMessageBox");
-        // After the game's own views have filled the tables.
-        Engine::Startup::Register(Engine::StartupPhase::BeforeFirstScene, 151, "TestViewPaths", [] {
-            BaseMessageBox::TypePath().Set<InternetCheckMessageBox>(
-                "Test/MessageBox/InternetCheckMessageBox");
-        });
         // Every view's opening and closing goes into the trace, with its text.
         auto text = [](const ViewParamPtr& param) {
             for (const char* key : {"TaskText", "message"})

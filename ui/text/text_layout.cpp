@@ -2,6 +2,8 @@
 // alignment, vertices, UVs, colours and gradients.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -18,6 +20,22 @@ constexpr int kMaxShrinkPasses = 16;
 
 bool IsImage(const TextInfo& r) { return static_cast<bool>(r.QuadData); }
 float Wrap(float x) { return x - std::floor(x); }
+
+// The next line feed at or after `from`, or npos. Four characters at a time: the lines of a shrunk
+// long text run to thousands of characters, and the height is measured at every shrink.
+std::size_t FindFeed(std::u16string_view text, std::size_t from) {
+    constexpr std::uint64_t low15 = 0x7FFF7FFF7FFF7FFFULL, feeds = 0x000A000A000A000AULL;
+    std::size_t i = from;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        const std::uint64_t y = x ^ feeds;
+        if (~(((y & low15) + low15) | y | low15)) break;  // some character of the four is a feed
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == u'\n') return i;
+    return std::u16string_view::npos;
+}
 
 int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
 int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
@@ -150,7 +168,7 @@ float Text::GetTextHeight(std::u16string_view text, float g) {
     const std::size_t n = text.size();
     std::size_t start = 0;
     while (start < n) {
-        std::size_t end = text.find(u'\n', start);
+        std::size_t end = FindFeed(text, start);
         end = end == std::u16string_view::npos ? n : end + 1;  // the feed belongs to its line
         const float m = GetMaxFontSizeInLines(k);
         // Only the last character of a line can be a feed.

@@ -112,6 +112,29 @@ TEST_F(TextLayout, LinesAlignWithinTheBlockAndStepByLineSpacing) {
     EXPECT_NEAR(text->Info()[2].Position.y, -1.2f, 1e-5);
 }
 
+TEST_F(TextLayout, TheHeightCountsEveryLineWhereverItsFeedFalls) {
+    // Every line holds text, so L lines are 0.8 + 1.2 (L - 1) + 0.4 = 1.2 L high. The feeds fall at
+    // every place of a text read some characters at a time, one or two of them.
+    Text* text = Make("A");
+    const std::string letters = "ABCDEFGHIJKL";
+    for (std::size_t first = 1; first < letters.size(); ++first) {
+        for (std::size_t second = first + 2; second <= letters.size(); ++second) {
+            std::string value = letters;
+            value.insert(first, "\n");
+            int lines = 2;
+            if (second < letters.size()) {
+                value.insert(second + 1, "\n");
+                lines = 3;
+            }
+            SCOPED_TRACE(value);
+            text->SetValue(value);
+            EXPECT_FLOAT_EQ(text->FactorSize(), 1);
+            EXPECT_NEAR(text->TextSize().y, 1.2f * static_cast<float>(lines), 1e-5);
+            EXPECT_NEAR(text->MinBottomPoint(), -1.2f * static_cast<float>(lines - 1) - 0.4f, 1e-5);
+        }
+    }
+}
+
 TEST_F(TextLayout, CharacterSpacingIsInGlyphPixels) {
     TextSettings s = Settings("AB");
     s.characterSpacing = 2;

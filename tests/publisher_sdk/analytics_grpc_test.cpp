@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -301,8 +303,8 @@ TEST(AnalyticsGrpc, ProtocolOneNeverWritesTheHttpBuffer) {
 }
 
 // A child process parks events offline until it is killed at a random moment; whatever it had accepted
-// must be in storage afterwards.
-TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
+// must be in storage afterwards. Answers what went wrong, empty when nothing did.
+std::string ParkAndKillRounds() {
     AnalyticsWorld sdk;
     sdk.device->reachability = NetworkReachability::NotReachable;
     QezGRPC::SetConfig(QezGRPC::Config{});  // no address: the child never opens a channel
@@ -313,9 +315,9 @@ TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
         std::filesystem::remove(Engine::PlayerPrefs::FilePath());
         Engine::PlayerPrefs::Reload();
         int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
+        if (::pipe(fds) != 0) return "pipe failed";
         pid_t child = ::fork();
-        ASSERT_GE(child, 0);
+        if (child < 0) return "fork failed";
         if (child == 0) {
             ::close(fds[0]);
             QezGRPC& grpc = *QezGRPC::Instance();
@@ -346,11 +348,11 @@ TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        if (!WIFSIGNALED(status)) return "round " + std::to_string(round) + ": the child ended by itself";
         while (readMore()) {
         }
         ::close(fds[0]);
-        ASSERT_FALSE(reported.empty()) << "the child never got ready";
+        if (reported.empty()) return "round " + std::to_string(round) + ": the child never got ready";
         reported.erase(0, 1);  // the ready mark
 
         // The next "process" reads the file afresh.
@@ -364,9 +366,25 @@ TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
         for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos; begin = end + 1) {
             std::string id = reported.substr(begin, end - begin);
             ++accepted;
-            ASSERT_TRUE(stored.count(id)) << "round " << round << " lost " << id;
+            if (!stored.count(id)) return "round " + std::to_string(round) + " lost " + id;
         }
     }
     QezGRPC::SetConfig(std::nullopt);
-    EXPECT_GT(accepted, static_cast<std::size_t>(kRounds)) << "the kills must land among the sends";
+    if (accepted <= static_cast<std::size_t>(kRounds)) return "the kills must land among the sends";
+    return {};
+}
+
+// The rounds fork, and a fork copies the allocator's locks as the process's other threads hold them (the
+// transport's threads from earlier tests): they run in a fresh process of their own, started by exec.
+TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string failure = ParkAndKillRounds();
+            std::fputs(failure.c_str(), stderr);
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -308,6 +308,7 @@ std::string ParkAndKillRounds() {
     AnalyticsWorld sdk;
     sdk.device->reachability = NetworkReachability::NotReachable;
     QezGRPC::SetConfig(QezGRPC::Config{});  // no address: the child never opens a channel
+    sdk.server.Stop();  // its threads could hold the allocator's lock at a fork
     constexpr int kRounds = 200;
     std::mt19937 random(2024);
     std::size_t accepted = 0;
@@ -375,7 +376,8 @@ std::string ParkAndKillRounds() {
 }
 
 // The rounds fork, and a fork copies the allocator's locks as the process's other threads hold them (the
-// transport's threads from earlier tests): they run in a fresh process of their own, started by exec.
+// transport's threads from earlier tests, the loopback server's): they run in a fresh process of their own,
+// started by exec, with the server stopped, so that the forking thread is the only one.
 TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
     std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");

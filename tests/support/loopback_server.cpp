@@ -157,6 +157,11 @@ LoopbackServer::LoopbackServer(bool https) : _impl(std::make_unique<Impl>()), _h
 }
 
 LoopbackServer::~LoopbackServer() {
+    Stop();
+    if (!_caFile.empty()) std::filesystem::remove(_caFile);
+}
+
+void LoopbackServer::Stop() {
     {
         std::lock_guard lock(_impl->mutex);
         _impl->stopped = true;
@@ -164,7 +169,6 @@ LoopbackServer::~LoopbackServer() {
     _impl->stopping.notify_all();
     _impl->server->stop();
     if (_impl->thread.joinable()) _impl->thread.join();
-    if (!_caFile.empty()) std::filesystem::remove(_caFile);
 }
 
 std::string LoopbackServer::BaseUrl() const {

@@ -64,6 +64,8 @@ public:
     // HTTPS uses a certificate for 127.0.0.1 signed by a CA made for this server (see CaFile).
     explicit LoopbackServer(bool https = false);
     ~LoopbackServer();
+    // Stops serving and joins the server's threads (a test that forks wants no other thread running).
+    void Stop();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 

@@ -17,6 +17,7 @@
 #include "minigames/kitchen/juicing/testing/juicing_player.h"
 #include "minigames/puzzles/mochi/testing/mochi_player.h"
 #include "minigames/serving/chef/testing/chef_player.h"
+#include "minigames/serving/waiters/testing/waiters_player.h"
 
 namespace {
 
@@ -152,6 +153,36 @@ void Juicing(benchmark::State& state) {
     frames.Report(state);
 }
 BENCHMARK(Juicing)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void Waiters(benchmark::State& state) {
+    Engine::Log::SetConsoleEnabled(false);
+    Frames frames;
+    for (auto _ : state) {
+        Engine::Testing::TestWorld world;
+        auto frame = [&] {
+            auto start = Clock::now();
+            world.RunFrame();
+            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        };
+        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Waiters, frame);
+        auto* mode = dynamic_cast<Tablewise::Waiters::WaitersSceneManager*>(
+            session.Load(static_cast<int>(state.range(0))));
+        if (!mode) {
+            state.SkipWithError("Waiters did not load");
+            return;
+        }
+        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
+        player.WaitUntil([&] { return mode->GameManager()->CanPlay(); }, 1.0);
+        Tablewise::Waiters::Testing::WaitersPlayer waiters(player, mode);
+        if (!waiters.PlayUntil([&] { return session.CompletedCount() > 0; }, 30)) {
+            state.SkipWithError("Waiters was not won");
+            return;
+        }
+        player.Wait(1);
+    }
+    frames.Report(state);
+}
+BENCHMARK(Waiters)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

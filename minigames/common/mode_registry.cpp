@@ -5,6 +5,7 @@
 #include "minigames/kitchen/juicing/juicing_mode.h"
 #include "minigames/puzzles/mochi/mochi_mode.h"
 #include "minigames/serving/chef/chef_mode.h"
+#include "minigames/serving/waiters/waiters_mode.h"
 
 namespace Tablewise::Minigames {
 
@@ -13,6 +14,7 @@ void RegisterModes() {
     RegisterMode(Mochi::Registration());
     RegisterMode(FruitPeel::Registration());
     RegisterMode(Juicing::Registration());
+    RegisterMode(Waiters::Registration());
 }
 
 std::shared_ptr<BaseGameModeConfig> FindModeConfig(Tablewise::GameModes mode) {

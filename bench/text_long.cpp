@@ -81,7 +81,7 @@ void BM_LongTextRebuild(benchmark::State& state) {
 // Each kind at 10 KB and then at 100 KB, so the two rows stand next to each other.
 void LongTexts(benchmark::internal::Benchmark* b) {
     for (int kind : {LineFeeds, UnclosedTag, UnclosedTagWrapped, BoldTags, WrappedLetters, WrappedWords})
-        for (int bytes : {10'000, 100'000}) b->Args({kind, bytes});
+        for (int bytes : {10'000, 100'000, 200'000}) b->Args({kind, bytes});
 }
 BENCHMARK(BM_LongTextRebuild)->Apply(LongTexts)->ArgNames({"kind", "bytes"})->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,12 @@
 #include "minigames/common/scene_parts.h"
 
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sprite_camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/runtime/engine_reset.h"
+#include "ui/cameras/ui_camera.h"
 
 namespace Tablewise::Minigames {
 
@@ -59,6 +62,26 @@ Engine::SpriteRenderer* SpritePart(const std::string& name, Engine::Transform* p
     renderer->SetSprite(std::move(sprite));
     renderer->SetSortingOrder(sortingOrder);
     return renderer;
+}
+
+Engine::Camera* ModeCamera(Engine::Transform* parent, Engine::Vector3 localPosition, float pitch,
+                           Engine::Color background) {
+    Engine::GameObject* cameraObject = Node("Mode Camera", parent, localPosition);
+    cameraObject->GetTransform()->SetLocalEulerAngles({pitch, 0, 0});
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<Engine::Camera>();
+    camera->SetOrthographic(false);
+    camera->SetFieldOfView(60);
+    camera->SetBackgroundColor(background);
+    return camera;
+}
+
+Vorlane::UI::UICamera* PointerCamera(Engine::Camera* camera) {
+    Engine::GameObject* cameraObject = camera->GetGameObject();
+    cameraObject->AddComponent<Engine::SpriteCamera>();
+    auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
+    uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    return uiCamera;
 }
 
 }  // namespace Tablewise::Minigames

@@ -8,12 +8,17 @@
 #include "engine/core/math.h"
 
 namespace Engine {
+class Camera;
 class Material;
 class Mesh;
 class MeshRenderer;
 class Sprite;
 class SpriteRenderer;
 }  // namespace Engine
+
+namespace Vorlane::UI {
+class UICamera;
+}
 
 namespace Tablewise::Minigames {
 
@@ -30,5 +35,13 @@ Engine::MeshRenderer* MeshPart(const std::string& name, Engine::Transform* paren
 Engine::SpriteRenderer* SpritePart(const std::string& name, Engine::Transform* parent,
                                    std::shared_ptr<Engine::Sprite> sprite,
                                    Engine::Vector3 localPosition = {0, 0, 0}, int sortingOrder = 0);
+
+// The mode's camera, "Mode Camera": perspective with a 60 degree field, tagged "MainCamera", looking
+// down by `pitch` degrees from `localPosition`.
+Engine::Camera* ModeCamera(Engine::Transform* parent, Engine::Vector3 localPosition, float pitch,
+                           Engine::Color background);
+// Lets the camera draw the mode's sprites and makes it the UI camera through which the pointer reaches
+// the mode's objects by a 3D ray.
+Vorlane::UI::UICamera* PointerCamera(Engine::Camera* camera);
 
 }  // namespace Tablewise::Minigames

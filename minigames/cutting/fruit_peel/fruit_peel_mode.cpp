@@ -257,13 +257,8 @@ FruitPeelSceneManager* BuildScene() {
     Engine::GameObject* root = Engine::GameObject::Create("FruitPeel");
     Engine::Transform* r = root->GetTransform();
 
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, Design::CameraY, Design::CameraZ});
-    cameraObject->GetTransform()->SetLocalEulerAngles({Design::CameraPitch, 0, 0});
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(false);
-    camera->SetFieldOfView(60);
-    camera->SetBackgroundColor(Background);
+    auto* camera =
+        Minigames::ModeCamera(r, {0, Design::CameraY, Design::CameraZ}, Design::CameraPitch, Background);
 
     auto* wall = MeshPart("Wall", r, Shapes::Box({8, 8, 0.1f}), {0, 1.5f, 3.0f});
     wall->SetSharedMaterial(WallMaterial());

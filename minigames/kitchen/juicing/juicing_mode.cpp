@@ -605,17 +605,9 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the controls.
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, 0.5f, -2.0f});
-    cameraObject->GetTransform()->SetLocalEulerAngles({2, 0, 0});
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(false);
-    camera->SetFieldOfView(60);
-    camera->SetBackgroundColor(Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 0.5f, -2.0f}, 2, Background);
     camera->SetCullingMask(1u << 0);
-    cameraObject->AddComponent<Engine::SpriteCamera>();
-    auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
-    uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    Minigames::PointerCamera(camera);
 
     auto* wall = MeshPart("Wall", r, Shapes::Box({4, 4, 0.1f}), {0, 1, 1.3f});
     wall->SetSharedMaterial(WallMaterial());

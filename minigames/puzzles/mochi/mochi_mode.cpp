@@ -223,16 +223,8 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which a tap reaches the tap area.
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, 2.1f, -3.6f});
-    cameraObject->GetTransform()->SetLocalEulerAngles({20, 0, 0});
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(false);
-    camera->SetFieldOfView(60);
-    camera->SetBackgroundColor(Background);
-    cameraObject->AddComponent<Engine::SpriteCamera>();
-    auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
-    uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    auto* camera = Minigames::ModeCamera(r, {0, 2.1f, -3.6f}, 20, Background);
+    auto* uiCamera = Minigames::PointerCamera(camera);
     uiCamera->AssignRaycastLayerMask(1u << 0);
 
     auto* wall = MeshPart("Wall", r, Shapes::Box({6, 4, 0.1f}), {0, 2, 2.0f});

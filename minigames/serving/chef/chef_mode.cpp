@@ -390,17 +390,9 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the products.
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, 2.15f, -2.15f});
-    cameraObject->GetTransform()->SetLocalEulerAngles({24, 0, 0});
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(false);
-    camera->SetFieldOfView(60);
-    camera->SetBackgroundColor(Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 2.15f, -2.15f}, 24, Background);
     camera->SetCullingMask(1u << 0);
-    cameraObject->AddComponent<Engine::SpriteCamera>();
-    auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
-    uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    Minigames::PointerCamera(camera);
 
     auto* wall = MeshPart("Wall", r, Shapes::Box({6, 4, 0.1f}), {0, 2, 4.2f});
     wall->SetSharedMaterial(WallMaterial());

@@ -311,16 +311,8 @@ WaitersSceneManager* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // Straight down on the floor; the top of the screen is +z.
-    Engine::GameObject* cameraObject = Node("Mode Camera", r, {0, Design::CameraHeight, 0});
-    cameraObject->GetTransform()->SetLocalEulerAngles({90, 0, 0});
-    cameraObject->SetTag("MainCamera");
-    auto* camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->SetOrthographic(false);
-    camera->SetFieldOfView(60);
-    camera->SetBackgroundColor(Background);
-    cameraObject->AddComponent<Engine::SpriteCamera>();
-    auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
-    uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
+    auto* camera = Minigames::ModeCamera(r, {0, Design::CameraHeight, 0}, 90, Background);
+    auto* uiCamera = Minigames::PointerCamera(camera);
     uiCamera->AssignRaycastLayerMask(Engine::Layers::DefaultQueryMask);
 
     auto wallpaper = Engine::Material::Create(Engine::ShaderName::UnlitTexture);

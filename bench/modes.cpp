@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/runtime/thread_pool.h"
 #include "engine/testing/test_world.h"
 #include "minigames/common/testing/mode_session.h"
-#include "engine/runtime/thread_pool.h"
 #include "minigames/common/testing/player.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
 #include "minigames/cutting/fruit_peel/testing/fruit_peel_player.h"
@@ -35,7 +36,15 @@ struct Frames {
     }
 };
 
-void Chef(benchmark::State& state) {
+using Tablewise::Minigames::Testing::ModeSession;
+using Tablewise::Minigames::Testing::Player;
+
+// Plays option `state.range(0)` of a mode once per iteration, timing every engine frame; `play` wins
+// the level through its player (false when it did not). With `waitForPool` the frames wait for the
+// thread pool, untimed, so that every run plays the same.
+template <class Mode, class Play>
+void PlayMode(benchmark::State& state, Tablewise::GameModes gameMode, const char* name, Play play,
+              bool waitForPool = false) {
     Engine::Log::SetConsoleEnabled(false);
     Frames frames;
     for (auto _ : state) {
@@ -44,143 +53,86 @@ void Chef(benchmark::State& state) {
             auto start = Clock::now();
             world.RunFrame();
             frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (waitForPool) Engine::ThreadPool::WaitIdle();
         };
-        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Chef, frame);
-        auto* mode =
-            dynamic_cast<Tablewise::Chef::GameController*>(session.Load(static_cast<int>(state.range(0))));
+        ModeSession session(gameMode, frame);
+        auto* mode = dynamic_cast<Mode*>(session.Load(static_cast<int>(state.range(0))));
         if (!mode) {
-            state.SkipWithError("Chef did not load");
+            state.SkipWithError((std::string(name) + " did not load").c_str());
             return;
         }
-        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
-        Tablewise::Chef::Testing::ChefPlayer chef(player, mode);
-        if (!chef.PlayUntil([&] { return session.CompletedCount() > 0; }, 120)) {
-            state.SkipWithError("Chef was not won");
+        Player player(Engine::Camera::Main(), frame);
+        if (!play(mode, player, session)) {
+            state.SkipWithError((std::string(name) + " was not won").c_str());
             return;
         }
-        player.Wait(3);  // the last customer's animations
     }
     frames.Report(state);
+}
+
+bool Won(const ModeSession& session) {
+    return session.CompletedCount() > 0;
+}
+
+void Chef(benchmark::State& state) {
+    PlayMode<Tablewise::Chef::GameController>(state, Tablewise::GameModes::Chef, "Chef",
+                                              [](auto* mode, Player& player, ModeSession& session) {
+                                                  Tablewise::Chef::Testing::ChefPlayer chef(player, mode);
+                                                  if (!chef.PlayUntil([&] { return Won(session); }, 120))
+                                                      return false;
+                                                  player.Wait(3);  // the last customer's animations
+                                                  return true;
+                                              });
 }
 BENCHMARK(Chef)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void Mochi(benchmark::State& state) {
-    Engine::Log::SetConsoleEnabled(false);
-    Frames frames;
-    for (auto _ : state) {
-        Engine::Testing::TestWorld world;
-        auto frame = [&] {
-            auto start = Clock::now();
-            world.RunFrame();
-            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        };
-        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Mochi, frame);
-        auto* mode =
-            dynamic_cast<Tablewise::Mochi::GameController*>(session.Load(static_cast<int>(state.range(0))));
-        if (!mode) {
-            state.SkipWithError("Mochi did not load");
-            return;
-        }
-        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
-        Tablewise::Mochi::Testing::MochiPlayer mochi(player, mode);
-        if (!mochi.PlayUntil([&] { return session.CompletedCount() > 0; }, 90)) {
-            state.SkipWithError("Mochi was not won");
-            return;
-        }
-        player.Wait(1);
-    }
-    frames.Report(state);
+    PlayMode<Tablewise::Mochi::GameController>(state, Tablewise::GameModes::Mochi, "Mochi",
+                                               [](auto* mode, Player& player, ModeSession& session) {
+                                                   Tablewise::Mochi::Testing::MochiPlayer mochi(player, mode);
+                                                   if (!mochi.PlayUntil([&] { return Won(session); }, 90))
+                                                       return false;
+                                                   player.Wait(1);
+                                                   return true;
+                                               });
 }
 BENCHMARK(Mochi)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The workers' share (removal queries, strip copies) runs beside the frame and is not timed; the
-// pool is waited for between frames so that every run plays the same.
+// The workers' share (removal queries, strip copies) runs beside the frame and is not timed.
 void FruitPeel(benchmark::State& state) {
-    Engine::Log::SetConsoleEnabled(false);
-    Frames frames;
-    for (auto _ : state) {
-        Engine::Testing::TestWorld world;
-        auto frame = [&] {
-            auto start = Clock::now();
-            world.RunFrame();
-            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            Engine::ThreadPool::WaitIdle();
-        };
-        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::FruitPeel, frame);
-        auto* mode = dynamic_cast<Tablewise::FruitPeel::FruitPeelSceneManager*>(
-            session.Load(static_cast<int>(state.range(0))));
-        if (!mode) {
-            state.SkipWithError("FruitPeel did not load");
-            return;
-        }
-        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
-        Tablewise::FruitPeel::Testing::FruitPeelPlayer peeler(player, mode);
-        if (!peeler.PlayUntil([&] { return session.CompletedCount() > 0; }, 120)) {
-            state.SkipWithError("FruitPeel was not won");
-            return;
-        }
-        player.Wait(1.5);  // the last strip falls away
-    }
-    frames.Report(state);
+    PlayMode<Tablewise::FruitPeel::FruitPeelSceneManager>(
+        state, Tablewise::GameModes::FruitPeel, "FruitPeel",
+        [](auto* mode, Player& player, ModeSession& session) {
+            Tablewise::FruitPeel::Testing::FruitPeelPlayer peeler(player, mode);
+            if (!peeler.PlayUntil([&] { return Won(session); }, 120)) return false;
+            player.Wait(1.5);  // the last strip falls away
+            return true;
+        },
+        true);
 }
 BENCHMARK(FruitPeel)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void Juicing(benchmark::State& state) {
-    Engine::Log::SetConsoleEnabled(false);
-    Frames frames;
-    for (auto _ : state) {
-        Engine::Testing::TestWorld world;
-        auto frame = [&] {
-            auto start = Clock::now();
-            world.RunFrame();
-            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        };
-        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Juicer, frame);
-        auto* mode =
-            dynamic_cast<Tablewise::Juicing::GameController*>(session.Load(static_cast<int>(state.range(0))));
-        if (!mode) {
-            state.SkipWithError("Juicing did not load");
-            return;
-        }
-        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
-        Tablewise::Juicing::Testing::JuicingPlayer juicer(player, mode);
-        if (!juicer.PlayToWin(120) || !player.WaitUntil([&] { return session.CompletedCount() > 0; }, 2)) {
-            state.SkipWithError("Juicing was not won");
-            return;
-        }
-        player.Wait(2);  // the vegetable hides
-    }
-    frames.Report(state);
+    PlayMode<Tablewise::Juicing::GameController>(
+        state, Tablewise::GameModes::Juicer, "Juicing", [](auto* mode, Player& player, ModeSession& session) {
+            Tablewise::Juicing::Testing::JuicingPlayer juicer(player, mode);
+            if (!juicer.PlayToWin(120) || !player.WaitUntil([&] { return Won(session); }, 2)) return false;
+            player.Wait(2);  // the vegetable hides
+            return true;
+        });
 }
 BENCHMARK(Juicing)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void Waiters(benchmark::State& state) {
-    Engine::Log::SetConsoleEnabled(false);
-    Frames frames;
-    for (auto _ : state) {
-        Engine::Testing::TestWorld world;
-        auto frame = [&] {
-            auto start = Clock::now();
-            world.RunFrame();
-            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        };
-        Tablewise::Minigames::Testing::ModeSession session(Tablewise::GameModes::Waiters, frame);
-        auto* mode = dynamic_cast<Tablewise::Waiters::WaitersSceneManager*>(
-            session.Load(static_cast<int>(state.range(0))));
-        if (!mode) {
-            state.SkipWithError("Waiters did not load");
-            return;
-        }
-        Tablewise::Minigames::Testing::Player player(Engine::Camera::Main(), frame);
-        player.WaitUntil([&] { return mode->GameManager()->CanPlay(); }, 1.0);
-        Tablewise::Waiters::Testing::WaitersPlayer waiters(player, mode);
-        if (!waiters.PlayUntil([&] { return session.CompletedCount() > 0; }, 30)) {
-            state.SkipWithError("Waiters was not won");
-            return;
-        }
-        player.Wait(1);
-    }
-    frames.Report(state);
+    PlayMode<Tablewise::Waiters::WaitersSceneManager>(
+        state, Tablewise::GameModes::Waiters, "Waiters",
+        [](auto* mode, Player& player, ModeSession& session) {
+            player.WaitUntil([&] { return mode->GameManager()->CanPlay(); }, 1.0);
+            Tablewise::Waiters::Testing::WaitersPlayer waiters(player, mode);
+            if (!waiters.PlayUntil([&] { return Won(session); }, 30)) return false;
+            player.Wait(1);
+            return true;
+        });
 }
 BENCHMARK(Waiters)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 

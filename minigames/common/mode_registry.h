@@ -5,6 +5,7 @@
 // of its row in the mode table.
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/scene/scene_manager.h"
 #include "shell/config/game_mode_configs.h"
@@ -21,6 +22,18 @@ struct ModeRegistration {
     // Builds the mode scene.
     Engine::SceneManager::Builder buildScene;
 };
+
+// The registration of a mode whose config record type is TConfig; `buildScene` makes its scene.
+template <class TConfig, class SceneBuilder>
+ModeRegistration MakeRegistration(Tablewise::GameModes mode, std::function<void()> registerContent,
+                                  SceneBuilder buildScene) {
+    ModeRegistration registration;
+    registration.mode = mode;
+    registration.registerConfigType = [mode] { GameModeConfigs::RegisterConfigType<TConfig>(mode); };
+    registration.registerContent = std::move(registerContent);
+    registration.buildScene = [buildScene](Engine::Scene) { buildScene(); };
+    return registration;
+}
 
 // Registers every mode built so far. Call once before Engine::Boot(); calling it again after an
 // engine reset (tests) registers them again.

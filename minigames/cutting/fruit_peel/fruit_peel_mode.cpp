@@ -285,14 +285,7 @@ FruitPeelSceneManager* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    Minigames::ModeRegistration registration;
-    registration.mode = Tablewise::GameModes::FruitPeel;
-    registration.registerConfigType = [] {
-        GameModeConfigs::RegisterConfigType<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel);
-    };
-    registration.registerContent = RegisterContent;
-    registration.buildScene = [](Engine::Scene) { BuildScene(); };
-    return registration;
+    return Minigames::MakeRegistration<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::FruitPeel

@@ -643,14 +643,7 @@ GameController* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    Minigames::ModeRegistration registration;
-    registration.mode = Tablewise::GameModes::Juicer;
-    registration.registerConfigType = [] {
-        GameModeConfigs::RegisterConfigType<JuicingGameModeConfig>(Tablewise::GameModes::Juicer);
-    };
-    registration.registerContent = RegisterContent;
-    registration.buildScene = [](Engine::Scene) { BuildScene(); };
-    return registration;
+    return Minigames::MakeRegistration<JuicingGameModeConfig>(Tablewise::GameModes::Juicer, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Juicing

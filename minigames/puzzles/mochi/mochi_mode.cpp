@@ -281,14 +281,7 @@ GameController* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    Minigames::ModeRegistration registration;
-    registration.mode = Tablewise::GameModes::Mochi;
-    registration.registerConfigType = [] {
-        GameModeConfigs::RegisterConfigType<MochiConfig>(Tablewise::GameModes::Mochi);
-    };
-    registration.registerContent = RegisterContent;
-    registration.buildScene = [](Engine::Scene) { BuildScene(); };
-    return registration;
+    return Minigames::MakeRegistration<MochiConfig>(Tablewise::GameModes::Mochi, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Mochi

@@ -490,14 +490,7 @@ GameController* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    Minigames::ModeRegistration registration;
-    registration.mode = Tablewise::GameModes::Chef;
-    registration.registerConfigType = [] {
-        GameModeConfigs::RegisterConfigType<ChefGameModeConfig>(Tablewise::GameModes::Chef);
-    };
-    registration.registerContent = RegisterContent;
-    registration.buildScene = [](Engine::Scene) { BuildScene(); };
-    return registration;
+    return Minigames::MakeRegistration<ChefGameModeConfig>(Tablewise::GameModes::Chef, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Chef

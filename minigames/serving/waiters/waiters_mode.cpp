@@ -356,14 +356,7 @@ WaitersSceneManager* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    Minigames::ModeRegistration registration;
-    registration.mode = Tablewise::GameModes::Waiters;
-    registration.registerConfigType = [] {
-        GameModeConfigs::RegisterConfigType<DefaultGameModeConfig>(Tablewise::GameModes::Waiters);
-    };
-    registration.registerContent = RegisterContent;
-    registration.buildScene = [](Engine::Scene) { BuildScene(); };
-    return registration;
+    return Minigames::MakeRegistration<DefaultGameModeConfig>(Tablewise::GameModes::Waiters, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Waiters

@@ -235,8 +235,7 @@ GameObject* BuildGamePlayPage(Transform* parent) {
                                      {1.5f, 1.5f}, kHudButton);
     parts.settingsButton = ButtonPart("SettingsButton", t, "\xE2\x9A\x99", {kHalfWidth - 1.1f, top, 0},
                                       {1.5f, 1.5f}, kHudButton);
-    parts.skipButton =
-        ButtonPart("SkipButton", t, "Skip", {kHalfWidth - 1.4f, top - 1.9f, 0}, {2.1f, 1.1f}, kSkipButton);
+    parts.skipButton = SkipButtonPart(t, {kHalfWidth - 1.4f, top - 1.9f, 0}, {2.1f, 1.1f});
     parts.levelText = TextPart("LevelText", t, "Day 1", {0, top, 0}, {5, 1.3f}, kText);
 
     GameObject* counter = GameObject::Create("PlayerPanel", t);

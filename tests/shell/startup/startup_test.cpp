@@ -9,6 +9,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/runtime/thread_pool.h"
 #include "shell/config/remote_config_controller.h"
+#include "shell/gameplay/skip_button.h"
 #include "shell/gameplay/loop_world.h"
 #include "shell/startup/loading_page.h"
 #include "shell/widgets/progress_bars.h"
@@ -93,6 +94,12 @@ TEST(StartupTest, TheLoadingPageStepsItsProgressAndOpensTheGameplayPage) {
     // The loading page's blocker went with the page.
     EXPECT_FALSE(Vorlane::UI::BasePage::IsOpened<LoadingPage>());
     EXPECT_EQ(w.services->sdkInits, 1);
+    // The page's skip button is the one whose look follows the rewarded video.
+    auto* page = Vorlane::UI::BasePage::GetPage<GamePlayPage>();
+    ASSERT_NE(page, nullptr);
+    Engine::Transform* skip = page->GetTransform()->Find("SkipButton");
+    ASSERT_NE(skip, nullptr);
+    EXPECT_NE(skip->GetGameObject()->GetComponent<Tablewise::SkipButton>(), nullptr);
 }
 
 // The wait tests the flag every 0.5 s, at most 21 times, and shows 0.8 when it ends.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/animation/skeleton_animation.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -23,7 +24,7 @@ using namespace Engine;
 
 namespace {
 
-enum class Where { OnDisable, OnDestroy, RoutineBody, TaskBody, PhysicsMessage, PointerMessage };
+enum class Where { OnDisable, OnDestroy, RoutineBody, TaskBody, PhysicsMessage, PointerMessage, TrackComplete };
 enum class Action { DestroyOwn, DestroyOther, AddComponent, CreateChild, StartRoutine, StartTween, AwaitRoutine };
 
 const char* Name(Where w) {
@@ -34,6 +35,7 @@ const char* Name(Where w) {
         case Where::TaskBody: return "TaskBody";
         case Where::PhysicsMessage: return "PhysicsMessage";
         case Where::PointerMessage: return "PointerMessage";
+        case Where::TrackComplete: return "TrackComplete";
     }
     return "";
 }
@@ -171,6 +173,13 @@ TEST_P(Reentrancy, RunsCleanAndEveryObjectIsFreedOnce) {
         case Where::TaskBody: actor->TaskBody().Forget(); break;
         case Where::PhysicsMessage: break;
         case Where::PointerMessage: Input::Script().Press(Vector2(540, 1170)); break;
+        case Where::TrackComplete: {
+            auto clips = SkeletonData::Create("probe");
+            clips->AddClip("once", 0.02f);
+            a->AddComponent<SkeletonAnimation>(clips)->SetAnimation(0, "once", false)->Complete +=
+                [actor](TrackEntry*) { actor->Act(); };
+            break;
+        }
     }
     world.RunFrames(4);
     EXPECT_EQ(fired, 1) << Name(where) << " / " << Name(action);
@@ -184,8 +193,8 @@ TEST_P(Reentrancy, RunsCleanAndEveryObjectIsFreedOnce) {
 }
 
 std::vector<Where> AllWhere() {
-    return {Where::OnDisable,   Where::OnDestroy,      Where::RoutineBody,
-            Where::TaskBody,    Where::PhysicsMessage, Where::PointerMessage};
+    return {Where::OnDisable,      Where::OnDestroy,      Where::RoutineBody,  Where::TaskBody,
+            Where::PhysicsMessage, Where::PointerMessage, Where::TrackComplete};
 }
 std::vector<Action> AllActions() {
     return {Action::DestroyOwn,   Action::DestroyOther, Action::AddComponent, Action::CreateChild,

@@ -1,24 +1,16 @@
 #pragma once
 // Waiters loaded as the gameplay page loads it, with a scripted finger over the floor seen through
 // the mode camera.
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "engine/animation/animator.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
 #include "engine/physics/collider.h"
-#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/scene/resources.h"
-#include "engine/testing/test_world.h"
-#include "minigames/common/testing/mode_session.h"
-#include "minigames/common/testing/player.h"
+#include "minigames/common/mode_fixture.h"
 #include "minigames/serving/waiters/scene_manager.h"
 #include "minigames/serving/waiters/testing/waiters_player.h"
-#include "ui/ui_cameras.h"
-#include "ui/views/view.h"
 
 namespace WaitersTesting {
 
@@ -28,23 +20,13 @@ using Tablewise::Waiters::WaiterLogic;
 using Tablewise::Waiters::WaitersSceneManager;
 using Tablewise::Waiters::WaiterType;
 
-class WaitersFixture : public ::testing::Test {
+class WaitersFixture : public MinigameTesting::ModeFixture<WaitersSceneManager> {
 public:
-    WaitersFixture()
-        : layers(ViewLayers()), session(Tablewise::GameModes::Waiters, [this] { world.RunFrame(); }) {
-        int layer = Vorlane::UI::LayerManager::MessageBox();
-        UiTest::MakeCamera("MessageBoxCamera", layer, 10, UiTest::Bit(layer));
-    }
+    WaitersFixture() : ModeFixture(Tablewise::GameModes::Waiters) {}
 
     // Loads and runs until the game manager takes strokes.
     WaitersSceneManager* Start(int option) {
-        mode = dynamic_cast<WaitersSceneManager*>(session.Load(option));
-        if (!mode) return nullptr;
-        player = std::make_unique<Tablewise::Minigames::Testing::Player>(
-            Engine::Camera::Main(), [this] { world.RunFrame(); }, world.Step());
-        waiters = std::make_unique<Tablewise::Waiters::Testing::WaitersPlayer>(*player, mode);
-        if (!player->WaitUntil([this] { return mode->GameManager()->CanPlay(); }, 1.0)) return nullptr;
-        return mode;
+        return LoadUntil(option, [this] { return mode->GameManager()->CanPlay(); });
     }
 
     Waiter* WaiterOf(WaiterType type) const {
@@ -86,21 +68,13 @@ public:
         player->Frame();
     }
 
-    bool Won() const { return session.CompletedCount() > 0; }
-    bool Lost() const { return session.DefeatCount() > 0; }
-
-    static int ViewLayers() {
-        Engine::Resources::SetJson("Config/LayerManager", {{"_page", 5}, {"_popup", 6}, {"_messageBox", 7}});
-        return 0;
-    }
-
-    Engine::Testing::TestWorld world;
-    int layers;
-    Tablewise::Minigames::Testing::ModeSession session;
-    WaitersSceneManager* mode = nullptr;
-    std::unique_ptr<Tablewise::Minigames::Testing::Player> player;
     std::unique_ptr<Tablewise::Waiters::Testing::WaitersPlayer> waiters;
     Engine::Vector3 finger{0, 0, 0};
+
+protected:
+    void AfterLoad() override {
+        waiters = std::make_unique<Tablewise::Waiters::Testing::WaitersPlayer>(*player, mode);
+    }
 };
 
 }  // namespace WaitersTesting

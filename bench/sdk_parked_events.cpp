@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/platform/device_info.h"
+#include "engine/platform/player_prefs.h"
 #include "engine/scene/resources.h"
 #include "engine/testing/test_world.h"
 #include "publisher_sdk/analytics/analytics_server_http.h"
@@ -37,12 +38,27 @@ void BM_PersistParkedEventsAtPause(benchmark::State& state) {
     for (auto _ : state) {
         w.http.OnAppPause(true);
         state.PauseTiming();
+        Engine::PlayerPrefs::Flush();  // pauses are far apart: the last store is on disk
         w.http.OnAppPause(false);
         if (w.http.FailedEvents().size() != kEvents) state.SkipWithError("events went missing");
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PersistParkedEventsAtPause)->Unit(benchmark::kMillisecond);
+
+// The same store followed until the preferences are on disk (their flush finishes off the game's path).
+void BM_PersistParkedEventsUntilOnDisk(benchmark::State& state) {
+    ParkedWorld w;
+    for (auto _ : state) {
+        w.http.OnAppPause(true);
+        if (!Engine::PlayerPrefs::Flush()) state.SkipWithError("the preferences did not reach the disk");
+        state.PauseTiming();
+        w.http.OnAppPause(false);
+        if (w.http.FailedEvents().size() != kEvents) state.SkipWithError("events went missing");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PersistParkedEventsUntilOnDisk)->Unit(benchmark::kMillisecond);
 
 void BM_LoadParkedEventsAtResume(benchmark::State& state) {
     ParkedWorld w;

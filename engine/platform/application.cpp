@@ -91,6 +91,7 @@ void Application::NotifyPause(bool paused) {
 void Application::NotifyQuit() {
     detail::World::Get().BroadcastQuit();
     PlayerPrefs::Save();
+    PlayerPrefs::Flush();
 }
 
 void Application::Reset() {

@@ -1,14 +1,22 @@
 #include "engine/platform/player_prefs.h"
 
+#include <pthread.h>
+
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
@@ -29,12 +37,114 @@ PrefsState& P() {
     return *p;
 }
 
+// Finishes staged saves on a thread of its own: a save costs the game only the write into the system,
+// which a killed process cannot undo, and the flush to disk (milliseconds, far more on a busy disk)
+// happens behind. One save is in hand at a time.
+class Committer {
+public:
+    static Committer& Get() {
+        static Committer* c = new Committer();  // never destroyed: its thread may outlive main
+        return *c;
+    }
+
+    // Hands a staged save over; the one before must have been waited for.
+    void Submit(AtomicFile::Staged staged) {
+        std::lock_guard lock(_mutex);
+        _job.emplace(std::move(staged));
+        _pending = true;
+        if (!_started) {
+            _started = true;
+            static const int registered = ::pthread_atfork(&Prepare, &Parent, &Child);
+            (void)registered;
+            std::thread([this] { Run(); }).detach();
+        }
+        _done.notify_all();
+    }
+
+    // Waits until the save in hand is on disk or has failed; its error, if it failed.
+    std::optional<std::string> Wait() {
+        std::unique_lock lock(_mutex);
+        _done.wait(lock, [&] { return !_pending; });
+        std::optional<std::string> error;
+        if (_job && _failed) error = _job->Error();
+        _job.reset();
+        return error;
+    }
+
+private:
+    void Run() {
+        // Nothing here allocates: a fork from another thread must never find the allocator locked by
+        // this one.
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _done.wait(lock, [&] { return _pending; });
+            AtomicFile::Staged& job = *_job;
+            lock.unlock();
+            const bool ok = job.Finish();
+            lock.lock();
+            _failed = !ok;
+            _pending = false;
+            _done.notify_all();
+        }
+    }
+
+    static void Prepare() { Get()._mutex.lock(); }
+    static void Parent() { Get()._mutex.unlock(); }
+    // The thread is not copied into a forked child, and the save in hand is the parent's to finish.
+    static void Child() {
+        Committer& c = Get();
+        c._mutex.unlock();
+        new (&c._done) std::condition_variable();
+        c._started = false;
+        c._pending = false;
+        c._failed = false;
+        c._job.reset();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _done;
+    std::optional<AtomicFile::Staged> _job;
+    bool _pending = false;
+    bool _failed = false;
+    bool _started = false;
+};
+
+// Waits for the last save to reach the disk; when it failed, says so and marks the values for the next.
+bool FinishPending() {
+    auto error = Committer::Get().Wait();
+    if (!error) return true;
+    Log::Error("Player preferences could not be saved: " + *error);
+    P().dirty = true;
+    return false;
+}
+
+bool IsPrefsObject(const std::string& text) {
+    auto json = nlohmann::json::parse(text, nullptr, false);
+    return !json.is_discarded() && json.is_object();
+}
+
 void Load() {
     auto& p = P();
     if (p.loaded) return;
     p.loaded = true;
     p.values.clear();
-    auto text = AtomicFile::Read(PlayerPrefs::FilePath());
+    const std::string path = PlayerPrefs::FilePath();
+    std::optional<std::string> text;
+    // A whole staged file is the newest save, its flush cut short by the end of the process: it is
+    // finished now. A partial one is a write cut short, and the file before it stands.
+    const std::string staging = AtomicFile::StagingPath(path);
+    if (auto staged = AtomicFile::Read(staging)) {
+        if (IsPrefsObject(*staged)) {
+            std::string error;
+            if (!AtomicFile::Write(path, *staged, &error))
+                Log::Error("Player preferences could not be saved: " + error);
+            text = std::move(staged);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(staging, ec);
+        }
+    }
+    if (!text) text = AtomicFile::Read(path);
     if (!text) return;
     auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
@@ -54,114 +164,6 @@ void Load() {
     }
 }
 
-// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
-// past U+10FFFF), or 0.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t more = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        more = 2;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        more = 3;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() - i <= more) return 0;
-    for (std::size_t k = 1; k <= more; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-    }
-    return more + 1;
-}
-
-// What the document writer puts for each byte of a string: the byte itself, a two-character escape
-// ("\\n"), a "\\u00XX" escape (other control characters), or, from 0x80, UTF-8 passed through once
-// checked.
-struct EscapeTable {
-    unsigned char width[256] = {};  // bytes written
-    char second[256] = {};          // the letter after the backslash of a two-character escape
-    constexpr EscapeTable() {
-        for (int c = 0; c < 256; ++c) width[c] = c < 0x20 ? 6 : 1;
-        const char* pairs = "\"\"\\\\b\bf\fn\nr\rt\t";
-        for (int i = 0; pairs[i]; i += 2) {
-            width[static_cast<unsigned char>(pairs[i + 1])] = 2;
-            second[static_cast<unsigned char>(pairs[i + 1])] = pairs[i];
-        }
-    }
-};
-constexpr EscapeTable kEscapes;
-
-// A JSON string as the document writer gives it, straight into `out`; false (nothing written) at
-// malformed UTF-8, which the document writer refuses. The first pass measures, the second writes
-// into room made once; neither branches on the quotes that fill a text of JSON.
-bool AppendString(std::string& out, std::string_view s) {
-    // Eight bytes at a time while they hold no control character and nothing from 0x80: then only
-    // the quotes and backslashes among them grow.
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, ones = 0x0101010101010101ULL;
-    auto zeroBytes = [](std::uint64_t x) { return ~(((x & low7) + low7) | x | low7); };  // 0x80 per zero byte
-    std::size_t size = 2;
-    unsigned high = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        if ((~((x & low7) + 0x60 * ones) | x) & ~low7) break;  // a byte below 0x20 or from 0x80
-        const std::uint64_t grown = (zeroBytes(x ^ ('"' * ones)) | zeroBytes(x ^ ('\\' * ones))) >> 7;
-        size += 8 + static_cast<std::size_t>((grown * ones) >> 56);  // the sum of the bytes
-    }
-    for (; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size += kEscapes.width[c];
-        high |= c;
-    }
-    if (high & 0x80) {
-        for (std::size_t i = 0; i < s.size();) {
-            if (static_cast<unsigned char>(s[i]) < 0x80) {
-                ++i;
-                continue;
-            }
-            const std::size_t n = Utf8Length(s, i);
-            if (n == 0) return false;
-            i += n;
-        }
-    }
-    const std::size_t start = out.size();
-    out.resize(start + size + 1);  // one spare byte: every step below writes two
-    char* w = out.data() + start;
-    *w++ = '"';
-    if (size == s.size() + 2) {
-        std::memcpy(w, s.data(), s.size());
-        w += s.size();
-    } else {
-        static constexpr char hex[] = "0123456789abcdef";
-        for (const char ch : s) {
-            const auto c = static_cast<unsigned char>(ch);
-            const unsigned width = kEscapes.width[c];
-            if (width == 6) {
-                std::memcpy(w, "\\u00", 4);
-                w[4] = hex[c >> 4];
-                w[5] = hex[c & 0xF];
-                w += 6;
-                continue;
-            }
-            const bool pair = width == 2;
-            w[0] = pair ? '\\' : ch;
-            w[1] = kEscapes.second[c];
-            w += width;
-        }
-    }
-    *w = '"';
-    out.resize(start + size);
-    return true;
-}
-
 // The file's text: {"key":{"t":"s","v":...},...} in key order, the same text as the document's dump
 // without building a copy of every value first (one value may be a megabyte of parked events).
 // False when a string is not UTF-8: the document writer then reports it.
@@ -178,10 +180,10 @@ bool Text(const std::map<std::string, Value>& values, std::string& out) {
     for (auto& [key, value] : values) {
         if (!first) out += ',';
         first = false;
-        if (!AppendString(out, key)) return false;
+        if (!JsonText::AppendString(out, key)) return false;
         if (auto* s = std::get_if<std::string>(&value)) {
             out += ":{\"t\":\"s\",\"v\":";
-            if (!AppendString(out, *s)) return false;
+            if (!JsonText::AppendString(out, *s)) return false;
         } else if (auto* i = std::get_if<int>(&value)) {
             out += ":{\"t\":\"i\",\"v\":";
             out += std::to_string(*i);
@@ -222,8 +224,8 @@ std::string PlayerPrefs::FilePath() {
     return Application::PersistentDataPath() + "/prefs.json";
 }
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
-    Set(key, value);
+void PlayerPrefs::SetString(const std::string& key, std::string value) {
+    Set(key, std::move(value));
 }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
     return Get<std::string>(key, fallback);
@@ -268,6 +270,7 @@ bool PlayerPrefs::IsDirty() {
 bool PlayerPrefs::Save() {
     std::lock_guard lock(P().mutex);
     auto& p = P();
+    FinishPending();
     if (!p.dirty) return true;
     std::string& text = p.text;
     if (!Text(p.values, text)) {
@@ -283,16 +286,24 @@ bool PlayerPrefs::Save() {
         text = json.dump();
     }
     std::string error;
-    if (!AtomicFile::Write(FilePath(), text, &error)) {
+    auto staged = AtomicFile::Stage(FilePath(), text, &error);
+    if (!staged) {
         Log::Error("Player preferences could not be saved: " + error);
         return false;
     }
     p.dirty = false;
+    Committer::Get().Submit(std::move(*staged));
     return true;
+}
+
+bool PlayerPrefs::Flush() {
+    std::lock_guard lock(P().mutex);
+    return FinishPending();
 }
 
 void PlayerPrefs::Reload() {
     std::lock_guard lock(P().mutex);
+    FinishPending();
     P().loaded = false;
     P().dirty = false;
     P().values.clear();

@@ -1,14 +1,16 @@
 #pragma once
 // Player preferences: strings, integers and floats by key, kept in one JSON file in the data folder.
 // Changes are written at the end of the frame they were made in (and on Save, pause and quit), always
-// atomically.
+// atomically. A save hands the file to the system at once, so it outlives a killed process; the flush
+// to disk and the rename over the old file finish behind, and a save the process did not live to
+// finish is finished when the file is next read.
 #include <string>
 
 namespace Engine {
 
 class PlayerPrefs {
 public:
-    static void SetString(const std::string& key, const std::string& value);
+    static void SetString(const std::string& key, std::string value);
     static std::string GetString(const std::string& key, const std::string& fallback = "");
     static void SetInt(const std::string& key, int value);
     static int GetInt(const std::string& key, int fallback = 0);
@@ -19,6 +21,9 @@ public:
     static void DeleteAll();
     // Writes now when anything changed; false when the write failed (the values stay in memory).
     static bool Save();
+    // Waits until the last save is on disk; false (logged, and the values written again at the next
+    // save) when it could not be.
+    static bool Flush();
     static bool IsDirty();
     // Forgets what is in memory and reads the file again (a new data folder, a simulated restart).
     static void Reload();

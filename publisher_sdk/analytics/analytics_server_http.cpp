@@ -1,6 +1,9 @@
 #include "publisher_sdk/analytics/analytics_server_http.h"
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/format.h"
 #include "engine/core/random.h"
@@ -33,6 +36,26 @@ struct AnalyticsServerHttpImpl::State {
     std::unordered_set<std::string> inFlight;
     // Set from a pause to the next resume: the stored buffer then holds events memory does not.
     bool parked = false;
+    // The text each parked event is stored as, by id: made once when it is parked or kept from the
+    // buffer it was read from, so that a pause only joins texts.
+    std::unordered_map<std::string, StoredEvent> stored;
+
+    std::string_view TextOf(const EventPtr& e) {
+        auto it = stored.find(e->Id);
+        if (it == stored.end() || it->second.event != e)
+            it = stored.insert_or_assign(e->Id, StoredEvent::Of(e)).first;
+        return it->second.text;
+    }
+    // The events read from a buffer, their texts kept.
+    std::vector<EventPtr> Keep(std::vector<StoredEvent> read) {
+        std::vector<EventPtr> events;
+        events.reserve(read.size());
+        for (StoredEvent& e : read) {
+            events.push_back(e.event);
+            if (!e.text.empty()) stored.insert_or_assign(e.event->Id, std::move(e));
+        }
+        return events;
+    }
 
     bool IsFailed(const std::string& id) const {
         return std::any_of(failedEvents.begin(), failedEvents.end(),
@@ -40,6 +63,7 @@ struct AnalyticsServerHttpImpl::State {
     }
     void RemoveFailed(const std::string& id) {
         std::erase_if(failedEvents, [&](const EventPtr& e) { return e->Id == id; });
+        stored.erase(id);
     }
     void OnPushError(const RequestError& error, const EventPtr& item) {
         Log::Instance().Debug(
@@ -48,7 +72,10 @@ struct AnalyticsServerHttpImpl::State {
                            Data::Error::ToString(error.SDKError)),
             "OnPushError");
         if (error.SDKError == SDKError::RequestError) {
-            if (!IsFailed(item->Id)) failedEvents.push_back(item);
+            if (!IsFailed(item->Id)) {
+                failedEvents.push_back(item);
+                stored.insert_or_assign(item->Id, StoredEvent::Of(item));
+            }
         } else {
             // A cipher, address or JSON failure fails the same way on every try.
             RemoveFailed(item->Id);
@@ -148,15 +175,20 @@ void AnalyticsServerHttpImpl::OnAppPause(bool pause) {
     if (state.parked && storage.HasKey(Constants::EventData)) {
         // A second pause with no resume between: what the first one stored is not in memory.
         try {
-            toStore = MergeById(StoredEvents::Read(storage.GetString(Constants::EventData)), toStore);
+            auto text = std::make_shared<const std::string>(storage.GetString(Constants::EventData));
+            toStore = MergeById(state.Keep(StoredEvents::ReadShared(std::move(text))), toStore);
         } catch (const std::exception& e) {
             Log::Instance().Exception(e, "OnAppPause");
         }
     }
     Log::Instance().Info(Engine::Format("Saving {0} events into offline buffer", toStore.size()),
                          "OnAppPause");
-    storage.SetString(Constants::EventData, StoredEvents::Write(toStore));
+    std::vector<std::string_view> texts;
+    texts.reserve(toStore.size());
+    for (const EventPtr& e : toStore) texts.push_back(state.TextOf(e));
+    storage.SetString(Constants::EventData, StoredEvents::Join(texts));
     state.failedEvents.clear();
+    state.stored.clear();
     state.parked = true;
 }
 
@@ -167,12 +199,14 @@ void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
         state.parked = false;
         return;
     }
-    std::vector<EventPtr> loaded;
+    std::vector<StoredEvent> read;
     try {
-        loaded = StoredEvents::Read(storage.GetString(Constants::EventData));
+        read = StoredEvents::ReadShared(
+            std::make_shared<const std::string>(storage.GetString(Constants::EventData)));
     } catch (const std::exception&) {
         return;  // an unreadable buffer leaves memory as it is
     }
+    std::vector<EventPtr> loaded = state.Keep(std::move(read));
     std::size_t count = loaded.size();
     // Events that failed since the pause stay beside the stored ones.
     state.failedEvents = MergeById(std::move(loaded), state.failedEvents);

@@ -5,12 +5,14 @@
 namespace Qez::Analytics {
 
 // Declines (see TextReader) rather than throws: the document parse then gives the error.
-std::optional<std::vector<EventPtr>> StoredEvents::ReadText(const std::string& text) {
+std::optional<std::vector<EventPtr>> StoredEvents::ReadText(const std::string& text,
+                                                            std::vector<std::string_view>* texts) {
     Json::TextReader in(text);
     std::vector<EventPtr> out;
     if (!in.Eat('[')) return std::nullopt;
     if (!in.Eat(']')) {
         do {
+            const char* begin = in.Next();
             auto event = std::make_shared<RestoredEvent>(std::string());
             bool typed = false;
             auto type = [&](std::string_view key, Json::TextReader& r) {
@@ -21,6 +23,7 @@ std::optional<std::vector<EventPtr>> StoredEvents::ReadText(const std::string& t
             };
             if (!Json::detail::ReadRecordText(in, static_cast<EventBase&>(*event), type) || !typed)
                 return std::nullopt;
+            if (texts) texts->emplace_back(begin, static_cast<std::size_t>(in.Here() - begin));
             out.push_back(std::move(event));
         } while (in.Eat(','));
         if (!in.Eat(']')) return std::nullopt;
@@ -38,6 +41,42 @@ std::string StoredEvents::Write(const std::vector<EventPtr>& events) {
         Json::detail::WriteRecordText(out, *events[i]);  // what Serialize() gives, with no copy
     }
     out += ']';
+    return out;
+}
+
+StoredEvent StoredEvent::Of(EventPtr event) {
+    auto owner = std::make_shared<const std::string>(event->Serialize());
+    std::string_view text = *owner;
+    return {std::move(event), std::move(owner), text};
+}
+
+std::string StoredEvents::Join(const std::vector<std::string_view>& texts) {
+    std::size_t size = 2 + (texts.empty() ? 0 : texts.size() - 1);
+    for (auto t : texts) size += t.size();
+    std::string out;
+    out.reserve(size);
+    out += '[';
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i) out += ',';
+        out += texts[i];
+    }
+    out += ']';
+    return out;
+}
+
+std::vector<StoredEvent> StoredEvents::ReadShared(std::shared_ptr<const std::string> text) {
+    std::vector<std::string_view> texts;
+    std::vector<EventPtr> events;
+    if (auto read = ReadText(*text, &texts)) {
+        events = std::move(*read);
+    } else {
+        events = Read(*text);
+        texts.assign(events.size(), std::string_view());
+    }
+    std::vector<StoredEvent> out;
+    out.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        out.push_back({std::move(events[i]), texts[i].empty() ? nullptr : text, texts[i]});
     return out;
 }
 

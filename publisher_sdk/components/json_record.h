@@ -5,6 +5,7 @@
 // Writing follows the table's order; optional members without a value are written as null. Reading is
 // lenient: missing keys keep the member's initial value and unknown keys are ignored, but a value of the
 // wrong type is a RecordFormatError naming the key.
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/json_text.h"
 
 namespace Qez::Json {
 
@@ -239,15 +242,11 @@ namespace detail {
 // Text straight from the table, without building a document first: the same text ToJson(...).dump()
 // gives, at a fraction of the cost (events are written often).
 inline void WriteString(std::string& out, std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-            out += Value(std::string(s)).dump();  // the document's escaping and its UTF-8 check
-            return;
-        }
-    }
-    out += '"';
-    out += s;
-    out += '"';
+    // Text that is not UTF-8 goes to the document writer, which refuses it with its own error.
+    if (!Engine::JsonText::AppendString(out, s)) out += Value(std::string(s)).dump();
+}
+inline void WriteKey(std::string& out, std::string_view key) {
+    if (!Engine::JsonText::AppendKey(out, key)) out += Value(std::string(key)).dump() + ':';
 }
 
 template <class V>
@@ -270,15 +269,15 @@ void WriteText(std::string& out, const V& v) {
     } else if constexpr (std::is_same_v<V, bool>) {
         out += v ? "true" : "false";
     } else if constexpr (std::is_integral_v<V>) {
-        out += std::to_string(v);
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     } else if constexpr (std::is_same_v<V, OrderedMap>) {
         out += '{';
         bool first = true;
         for (auto& [k, val] : v.Entries()) {
             if (!first) out += ',';
             first = false;
-            WriteString(out, k);
-            out += ':';
+            WriteKey(out, k);
             WriteText(out, val);
         }
         out += '}';
@@ -288,8 +287,7 @@ void WriteText(std::string& out, const V& v) {
         for (auto& [k, val] : v) {
             if (!first) out += ',';
             first = false;
-            WriteString(out, k);
-            out += ':';
+            WriteKey(out, k);
             WriteString(out, val);
         }
         out += '}';
@@ -307,14 +305,12 @@ void WriteText(std::string& out, const V& v) {
 
 template <class R, class B, class V>
 void WriteFieldText(std::string& out, const R& record, const FieldSpec<B, V>& f) {
-    WriteString(out, f.key);
-    out += ':';
+    WriteKey(out, f.key);
     WriteText(out, record.*(f.member));
 }
 template <class R, class B, class V>
 void WriteFieldText(std::string& out, const R& record, const GetterSpec<B, V>& f) {
-    WriteString(out, f.key);
-    out += ':';
+    WriteKey(out, f.key);
     WriteText(out, (record.*(f.getter))());
 }
 
@@ -324,7 +320,7 @@ void WriteRecordText(std::string& out, const R& record) {
     bool first = true;
     std::apply(
         [&](const auto&... f) {
-            ((out += first ? "" : ",", first = false, WriteFieldText(out, record, f)), ...);
+            ((first ? void() : out.push_back(','), first = false, WriteFieldText(out, record, f)), ...);
         },
         R::Fields());
     out += '}';

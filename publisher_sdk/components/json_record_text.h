@@ -42,6 +42,12 @@ public:
         SkipSpace();
         return _p == _end;
     }
+    // Where the next read starts (after any space), and where the last one ended.
+    const char* Next() {
+        SkipSpace();
+        return _p;
+    }
+    const char* Here() const { return _p; }
     bool Word(std::string_view word) {
         SkipSpace();
         if (static_cast<std::size_t>(_end - _p) < word.size() || std::string_view(_p, word.size()) != word)

@@ -313,6 +313,7 @@ std::string ParkAndKillRounds() {
     std::mt19937 random(2024);
     std::size_t accepted = 0;
     for (int round = 0; round < kRounds; ++round) {
+        Engine::PlayerPrefs::Flush();
         std::filesystem::remove(Engine::PlayerPrefs::FilePath());
         Engine::PlayerPrefs::Reload();
         int fds[2];

@@ -78,6 +78,54 @@ TEST(AnalyticsHttp, StoredBufferRebuildsEachEventWithItsEnvelope) {
     }
 }
 
+// A pause stores each event as the text it was parked with or read from: the buffer must be what the
+// writer gives for events parked here, and read back to the same events for a buffer written otherwise.
+TEST(AnalyticsHttp, APauseStoresWhatTheWriterGivesAndReadsBackTheSame) {
+    HttpWorld sdk;
+    AnalyticsServerHttpImpl http;
+    http.Init();
+    sdk.Offline();
+    auto first = sdk.Level(1);
+    auto generic = std::make_shared<Analytics::Events::GenericEvent>("tap \"quoted\" é");
+    http.Send(first);
+    http.Send(generic);
+    http.OnAppPause(true);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(kBufferKey), StoredEvents::Write({first, generic}));
+
+    http.OnAppPause(false);
+    auto third = sdk.Level(3);
+    http.Send(third);
+    const std::string expected = StoredEvents::Write(http.FailedEvents());
+    http.OnAppPause(true);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(kBufferKey), expected) << "read back, then one more parked";
+    auto fourth = sdk.Level(4);
+    http.Send(fourth);
+    http.OnAppPause(true);
+    EXPECT_EQ(Engine::PlayerPrefs::GetString(kBufferKey),
+              StoredEvents::Write(StoredEvents::Read(expected)).substr(0, expected.size() - 1) + "," +
+                  fourth->Serialize() + "]")
+        << "a second pause with no resume between";
+
+    auto describe = [](const std::vector<EventPtr>& events) {
+        std::vector<std::string> out;
+        for (auto& e : events) out.push_back(e->EventType() + " " + e->Serialize());
+        return out;
+    };
+    const std::string canonical = StoredEvents::Write({first, third});
+    const std::string odd =  // blanks, another key order, escapes and a key the reader does not know
+        " [ {\"event_type\" : \"level_event\", \"extra\" : [1, {}], \"event_id\" : \"\\u0041b\"} ,\n" +
+        canonical.substr(1, canonical.size() - 2) + " ] ";
+    const std::string documentOnly = R"([{"event_type":"t","event_id":"once","event_id":"twice"}])";
+    for (const std::string& buffer : {odd, documentOnly}) {
+        SCOPED_TRACE(buffer);
+        Engine::PlayerPrefs::SetString(kBufferKey, buffer);
+        http.OnAppPause(false);
+        http.OnAppPause(true);
+        EXPECT_EQ(describe(StoredEvents::Read(Engine::PlayerPrefs::GetString(kBufferKey))),
+                  describe(StoredEvents::Read(buffer)));
+    }
+}
+
 TEST(AnalyticsHttp, SameEventTwiceReachesTheServerOnce) {
     HttpWorld sdk;
     sdk.server.Script(kPath, EncryptedReply(R"({"ok":true})"));

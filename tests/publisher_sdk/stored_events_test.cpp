@@ -2,7 +2,9 @@
 // document gives, or the document's error.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "publisher_sdk/analytics/stored_events.h"
@@ -107,8 +109,29 @@ TEST(StoredEvents, TheTextReaderGivesWhatTheDocumentGives) {
         }
         if (documentThrows) {
             EXPECT_ANY_THROW(StoredEvents::Read(text));
-        } else {
-            EXPECT_EQ(Describe(StoredEvents::Read(text)), expected);
+            EXPECT_ANY_THROW(StoredEvents::ReadShared(std::make_shared<const std::string>(text)));
+            continue;
         }
+        EXPECT_EQ(Describe(StoredEvents::Read(text)), expected);
+
+        // Each event's own text, kept to be stored again, is exactly that event; joined, the texts
+        // are the buffer again.
+        auto shared = StoredEvents::ReadShared(std::make_shared<const std::string>(text));
+        std::vector<EventPtr> events;
+        std::vector<std::string_view> own;
+        std::vector<Analytics::StoredEvent> written;  // where only the document could read the text
+        written.reserve(shared.size());
+        for (auto& e : shared) {
+            events.push_back(e.event);
+            if (e.text.empty()) {
+                written.push_back(Analytics::StoredEvent::Of(e.event));
+                own.push_back(written.back().text);
+            } else {
+                own.push_back(e.text);
+                EXPECT_EQ(Describe(StoredEvents::Read("[" + std::string(e.text) + "]")), Describe({e.event}));
+            }
+        }
+        EXPECT_EQ(Describe(events), expected);
+        EXPECT_EQ(Describe(StoredEvents::Read(StoredEvents::Join(own))), expected);
     }
 }

@@ -1,13 +1,15 @@
 #include "publisher_sdk/internal/storage/prefs_storage.h"
 
+#include <utility>
+
 #include "engine/platform/player_prefs.h"
 
 namespace Qez::Internal::Storage {
 
 using Engine::PlayerPrefs;
 
-void PrefsStorage::SetString(const std::string& key, const std::string& value) {
-    PlayerPrefs::SetString(key, value);
+void PrefsStorage::SetString(const std::string& key, std::string value) {
+    PlayerPrefs::SetString(key, std::move(value));
     PlayerPrefs::Save();
 }
 void PrefsStorage::SetInt(const std::string& key, int value) {

@@ -8,7 +8,7 @@ namespace Qez::Internal::Storage {
 
 class PrefsStorage : public Components::AutoSingleton<PrefsStorage> {
 public:
-    void SetString(const std::string& key, const std::string& value);
+    void SetString(const std::string& key, std::string value);
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void Delete(const std::string& key);

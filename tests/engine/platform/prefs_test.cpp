@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -84,6 +85,7 @@ TEST(PlayerPrefs, TheFileIsTheTextOfTheDocumentWriter) {
         document["f" + std::to_string(v)] = {{"t", "f"}, {"v", v}};
     }
     ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_TRUE(PlayerPrefs::Flush());
     EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), document.dump());
     PlayerPrefs::Reload();
     for (std::size_t i = 0; i < strings.size(); ++i)
@@ -97,6 +99,7 @@ TEST(PlayerPrefs, TheFileIsTheTextOfTheDocumentWriter) {
         PlayerPrefs::SetString("bad", bad);
         EXPECT_THROW(PlayerPrefs::Save(), nlohmann::json::type_error);
         PlayerPrefs::DeleteKey("bad");
+        ASSERT_TRUE(PlayerPrefs::Flush());
         EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), document.dump());
     }
 }
@@ -106,6 +109,7 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     PlayerPrefs::SetInt("counter", 0);
     PlayerPrefs::SetString("padding", std::string(20000, 'x'));  // makes each write take a while
     ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_TRUE(PlayerPrefs::Flush());  // one process at a time writes the file
     std::mt19937 rng(7);
     int lastSeen = 0;
     for (int round = 0; round < 300; ++round) {
@@ -130,6 +134,63 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         lastSeen = value;
     }
     EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
+}
+
+// What a process killed inside a save leaves: a whole staged file (the flush to disk not yet done), one
+// cut short in the middle of its write, or one never begun.
+TEST(PlayerPrefs, ASaveCutShortIsFinishedOrDroppedWhenTheFileIsNextRead) {
+    Testing::TestWorld world;
+    PlayerPrefs::SetInt("level", 4);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_TRUE(PlayerPrefs::Flush());
+    const std::string before = *AtomicFile::Read(PlayerPrefs::FilePath());
+    const std::string newer = R"({"coins":{"t":"i","v":90},"level":{"t":"i","v":5}})";
+    struct Case {
+        const char* what;
+        std::string staged;
+        int level;  // read back
+    };
+    const std::vector<Case> cases = {
+        {"whole", newer, 5},
+        {"cut short", newer.substr(0, newer.size() - 1), 4},
+        {"cut inside a value", newer.substr(0, 20), 4},
+        {"empty", "", 4},
+        {"not an object", "[1,2]", 4},
+    };
+    const std::string staging = AtomicFile::StagingPath(PlayerPrefs::FilePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(AtomicFile::Write(PlayerPrefs::FilePath(), before));
+        {
+            std::ofstream out(staging, std::ios::binary | std::ios::trunc);
+            out << c.staged;
+        }
+        world.Log().Clear();
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("level"), c.level);
+        EXPECT_FALSE(std::filesystem::exists(staging));
+        EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), c.level == 5 ? newer : before)
+            << "a finished save is the file from now on";
+        EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
+    }
+}
+
+TEST(PlayerPrefs, ASaveThatCannotReachTheDiskIsReportedAndWrittenAgain) {
+    Testing::TestWorld world;
+    // A folder where the file should be: the data reach the system, the rename over it fails.
+    std::filesystem::create_directory(PlayerPrefs::FilePath());
+    PlayerPrefs::SetInt("level", 9);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::Flush());
+    EXPECT_TRUE(world.Log().Contains(LogLevel::Error, "could not be saved"));
+    EXPECT_TRUE(PlayerPrefs::IsDirty()) << "a failure is never taken for a save";
+    EXPECT_TRUE(PlayerPrefs::Flush()) << "reported once";
+
+    std::filesystem::remove(PlayerPrefs::FilePath());
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_TRUE(PlayerPrefs::Flush());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("level"), 9);
 }
 
 TEST(AtomicFile, FailedWriteKeepsTheOldFile) {

@@ -82,7 +82,7 @@ struct PromoWorld : SdkTest::SdkWorld {
             auto path = entry.path().string();
             if (path.rfind(Base() + "/", 0) == 0) continue;
             auto name = entry.path().filename().string();
-            if (name.rfind("prefs.json", 0) == 0 || name == "device_id") continue;
+            if (name.rfind("prefs.json", 0) == 0 || name == ".prefs.json.tmp" || name == "device_id") continue;
             out.push_back(path);
         }
         return out;

@@ -1,0 +1,15 @@
+#pragma once
+// JSON string text exactly as the JSON library's document writer gives it, written straight into a
+// buffer: for writers that make large texts without building a document first.
+#include <string>
+#include <string_view>
+
+namespace Engine::JsonText {
+
+// Appends `s` quoted and escaped; false (nothing appended) when `s` is not well-formed UTF-8, which
+// the document writer refuses.
+bool AppendString(std::string& out, std::string_view s);
+// An object's key and the colon after it, the same way.
+bool AppendKey(std::string& out, std::string_view key);
+
+}  // namespace Engine::JsonText

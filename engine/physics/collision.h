@@ -36,6 +36,7 @@ public:
     // The other side's collider (the first one touched) and body; null once destroyed.
     Collider* GetCollider() const { return _collider.Get(); }
     Rigidbody* GetRigidbody() const { return _rigidbody.Get(); }
+    // The object of that collider (a compound body's child, not the body's object); null once destroyed.
     GameObject* GetGameObject() const;
     // The total impulse of the step's contacts on this side.
     Vector3 Impulse() const { return _impulse; }

@@ -37,6 +37,9 @@ struct Heard {
     std::string other;
     Vector3 impulse{0, 0, 0};
     std::vector<std::string> ownColliders;
+    // The names of `Collision::GetGameObject()` and of the other side's body object.
+    std::string otherObject;
+    std::string otherBody;
 };
 
 // Writes down every message its object gets.
@@ -78,6 +81,8 @@ private:
                 {}};
         for (auto& p : c.Contacts())
             if (p.ownCollider) h.ownColliders.push_back(p.ownCollider->GetGameObject()->Name());
+        h.otherObject = c.GetGameObject() ? c.GetGameObject()->Name() : "?";
+        h.otherBody = c.GetRigidbody() ? c.GetRigidbody()->GetGameObject()->Name() : "?";
         heard.push_back(h);
     }
     void NoteTrigger(const char* what, Collider* other) {

@@ -32,6 +32,7 @@ TEST(PhysicsSimulation, ABallDroppedOnABoxBeginsPersistsAndEndsWithAPlausibleImp
     const Heard* begin = ballLog->First("CollisionBegin");
     ASSERT_NE(begin, nullptr);
     EXPECT_EQ(begin->other, "Floor");
+    EXPECT_EQ(begin->otherObject, "Floor");
     EXPECT_NEAR(static_cast<double>(begin->step), 0.64 / 0.02, 3);
     // Stopping 2 kg at about 6.3 m/s takes an impulse of about 12.5, upwards on the ball.
     float impulse = glm::length(begin->impulse);
@@ -199,7 +200,7 @@ TEST(PhysicsSimulation, IgnoredLayersPassThroughEachOtherSilently) {
 
 TEST(PhysicsSimulation, CompoundBodiesSayWhichChildAContactTouched) {
     Testing::TestWorld world;
-    Floor();
+    auto* floorLog = Floor()->GetGameObject()->AddComponent<MessageLog>();
     // A dumbbell: two boxes under one body, the right one lower, so that it lands first.
     GameObject* root = Make("Dumbbell", {0, 2, 0});
     Rigidbody* body = root->AddComponent<Rigidbody>();
@@ -216,6 +217,12 @@ TEST(PhysicsSimulation, CompoundBodiesSayWhichChildAContactTouched) {
     for (auto& own : begin->ownColliders) EXPECT_EQ(own, "Right");
     // The child whose collider was touched hears it on its own object too.
     EXPECT_EQ(rightLog->Count("CollisionBegin"), 1);
+    // The floor is told the child's object, and the body's object apart from it.
+    const Heard* floorBegin = floorLog->First("CollisionBegin");
+    ASSERT_NE(floorBegin, nullptr);
+    EXPECT_EQ(floorBegin->other, "Right");
+    EXPECT_EQ(floorBegin->otherObject, "Right");
+    EXPECT_EQ(floorBegin->otherBody, "Dumbbell");
     world.RunSeconds(1.5);
     bool bothTouched = false;
     const Heard& last = log->heard.back();
@@ -237,13 +244,15 @@ class Crusher : public Behaviour, public CollisionListener {
 public:
     bool immediate = true;
     int heard = 0;
+    Collision last;
     void OnCollisionBegin(const Collision& c) override {
         ++heard;
-        if (!c.GetCollider()) return;
+        last = c;
+        if (!c.GetGameObject()) return;
         if (immediate)
-            DestroyImmediate(c.GetCollider()->GetGameObject());
+            DestroyImmediate(c.GetGameObject());
         else
-            Destroy(c.GetCollider()->GetGameObject());
+            Destroy(c.GetGameObject());
     }
 };
 
@@ -266,6 +275,9 @@ TEST(PhysicsSimulation, DestroyingObjectsInsideACollisionMessageIsSafe) {
         };
         ASSERT_TRUE(world.RunUntil([&] { return ballsLeft() == 0; }, 100));
         EXPECT_EQ(crusher->heard, 4);
+        // A message kept past its object's end names no object.
+        EXPECT_FALSE(crusher->last.Contacts().empty());
+        EXPECT_EQ(crusher->last.GetGameObject(), nullptr);
         world.RunSeconds(0.2);
         EXPECT_EQ(crusher->heard, 4);
         EXPECT_FALSE(Physics::CastRay(Ray{{-3, 5, 0}, {0, -1, 0}}, 4.2f));

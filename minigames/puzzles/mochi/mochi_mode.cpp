@@ -207,6 +207,9 @@ Vorlane::UI::Text* BuildTapText(Engine::Transform* parent) {
     auto material = Engine::Material::Create("Engine/Text");
     material->SetMainTexture(settings.font->Atlas());
     material->SetColor(Color::White());
+    // Glyphs blend and write no depth: in the opaque queue, drawn front to back, the wall behind would
+    // be drawn after them and over them.
+    material->SetRenderQueue(3000);
     settings.material = material;
     settings.color = Engine::Color32::From({0.55f, 0.25f, 0.15f, 1});
     settings.quality = 64;

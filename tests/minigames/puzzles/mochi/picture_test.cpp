@@ -1,7 +1,10 @@
 // Mochi's scene as the window shows it after loading: written as a PNG in the build folder, not blank,
-// with the mortar, the cake, the hammer, the hand and the progress bar inside the view.
+// with the mortar, the cake, the hammer, the hand, the progress bar and the tap hint inside the view.
+#include <algorithm>
+
 #include "minigames/common/mode_picture.h"
 #include "minigames/puzzles/mochi/game_controller.h"
+#include "ui/text/text.h"
 
 namespace {
 
@@ -16,12 +19,31 @@ TEST_F(MochiPicture, TheMortarTheHammerAndTheHandAreInView) {
     ASSERT_EQ(pixels.size(), ScreenPixels());
     EXPECT_GT(DrawnShare(pixels), 0.5);
 
-    std::vector<const Engine::GameObject*> main{mode->_mochi->GetGameObject(), mode->_hammer->GetGameObject(),
-                                                mode->_hand->GetGameObject(),
-                                                mode->_progressBarTransform->GetGameObject()};
+    std::vector<const Engine::GameObject*> main{
+        mode->_mochi->GetGameObject(), mode->_hammer->GetGameObject(), mode->_hand->GetGameObject(),
+        mode->_progressBarTransform->GetGameObject(), mode->_tapText->GetGameObject()};
     for (const Engine::GameObject* object : main) ASSERT_NO_FATAL_FAILURE(ExpectInView(object));
     // The cake and the bar are drawn where they show.
     for (const Engine::GameObject* object : {main[0], main[3]}) ExpectDrawn(pixels, object);
+
+    // The hint has faded in, and its glyphs show in its colour over the wall behind it.
+    Engine::Color32 ink = Engine::Color32::From(mode->_tapText->Color());
+    ASSERT_EQ(ink.a, 255);
+    auto hint = Player::VisibleBounds(main[4]);
+    Engine::Vector2 lo = player->ScreenPoint(hint->center - hint->extents);
+    Engine::Vector2 hi = player->ScreenPoint(hint->center + hint->extents);
+    const int w = Engine::Screen::Width(), h = Engine::Screen::Height();
+    auto column = [w](float v) { return std::clamp(static_cast<int>(v), 0, w - 1); };
+    auto row = [h](float v) { return std::clamp(static_cast<int>(v), 0, h - 1); };
+    std::size_t inked = 0, area = 0;
+    for (int y = row(std::min(lo.y, hi.y)); y <= row(std::max(lo.y, hi.y)); ++y)
+        for (int x = column(std::min(lo.x, hi.x)); x <= column(std::max(lo.x, hi.x)); ++x) {
+            ++area;
+            inked += Near(PixelAt(pixels, Engine::Vector2(x, y)), ink, 24) ? 1 : 0;
+        }
+    ASSERT_GT(area, 0u);
+    EXPECT_GT(static_cast<double>(inked) / static_cast<double>(area), 0.05)
+        << inked << " of the hint's " << area << " pixels are in its colour";
 }
 
 }  // namespace

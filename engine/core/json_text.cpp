@@ -110,6 +110,28 @@ bool IsPlain(std::string_view s) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s.size() - i >= 8) {
+            std::uint64_t x;
+            std::memcpy(&x, s.data() + i, 8);
+            if (!(x & kHigh)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8Length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 bool AppendString(std::string& out, std::string_view s) {
     if (IsPlain(s)) {
         const std::size_t start = out.size();
@@ -138,17 +160,7 @@ bool AppendString(std::string& out, std::string_view s) {
         size += kEscapes.width[c];
         high |= c;
     }
-    if (high & 0x80) {
-        for (std::size_t k = 0; k < s.size();) {
-            if (static_cast<unsigned char>(s[k]) < 0x80) {
-                ++k;
-                continue;
-            }
-            const std::size_t n = Utf8Length(s, k);
-            if (n == 0) return false;
-            k += n;
-        }
-    }
+    if ((high & 0x80) && !IsUtf8(s)) return false;
     const std::size_t start = out.size();
     out.resize(start + size + 8);  // spare room: the word steps below write eight bytes at a time
     char* w = out.data() + start;

@@ -6,6 +6,8 @@
 
 namespace Engine::JsonText {
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view s);
 // Appends `s` quoted and escaped; false (nothing appended) when `s` is not well-formed UTF-8, which
 // the document writer refuses.
 bool AppendString(std::string& out, std::string_view s);

@@ -1,9 +1,9 @@
 #pragma once
 // Player preferences: strings, integers and floats by key, kept in one JSON file in the data folder.
 // Changes are written at the end of the frame they were made in (and on Save, pause and quit), always
-// atomically. A save hands the file to the system at once, so it outlives a killed process; the flush
-// to disk and the rename over the old file finish behind, and a save the process did not live to
-// finish is finished when the file is next read.
+// atomically. A save writes a journal of the values into the system at once, so it outlives a killed
+// process; the file is rewritten from it, flushed and renamed over the old one behind the game, and a
+// journal the process did not live to finish is finished when the file is next read.
 #include <string>
 
 namespace Engine {

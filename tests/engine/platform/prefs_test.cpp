@@ -112,6 +112,7 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(PlayerPrefs::Flush());  // one process at a time writes the file
     std::mt19937 rng(7);
     int lastSeen = 0;
+    int journals = 0;  // rounds killed with the file not yet rewritten from the last save
     for (int round = 0; round < 300; ++round) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -126,6 +127,7 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        journals += std::filesystem::exists(PlayerPrefs::FilePath() + ".journal");
         PlayerPrefs::Reload();
         ASSERT_TRUE(PlayerPrefs::HasKey("counter")) << "round " << round;
         int value = PlayerPrefs::GetInt("counter", -1);
@@ -133,45 +135,71 @@ TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         ASSERT_EQ(PlayerPrefs::GetString("padding").size(), 20000u);
         lastSeen = value;
     }
+    EXPECT_GT(journals, 0) << "the kills must also land while a journal waits";
     EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
 }
 
-// What a process killed inside a save leaves: a whole staged file (the flush to disk not yet done), one
-// cut short in the middle of its write, or one never begun.
-TEST(PlayerPrefs, ASaveCutShortIsFinishedOrDroppedWhenTheFileIsNextRead) {
+// What a process killed inside a save leaves: a whole journal (the file not yet rewritten from it), one
+// cut short in its write, or one a power cut left with blocks never written.
+TEST(PlayerPrefs, AJournalLeftBehindIsFinishedOrDroppedWhenTheFileIsNextRead) {
     Testing::TestWorld world;
+    const std::string file = PlayerPrefs::FilePath(), journal = file + ".journal";
     PlayerPrefs::SetInt("level", 4);
     ASSERT_TRUE(PlayerPrefs::Save());
     ASSERT_TRUE(PlayerPrefs::Flush());
-    const std::string before = *AtomicFile::Read(PlayerPrefs::FilePath());
-    const std::string newer = R"({"coins":{"t":"i","v":90},"level":{"t":"i","v":5}})";
+    EXPECT_FALSE(std::filesystem::exists(journal)) << "a finished save leaves no journal";
+    const std::string before = *AtomicFile::Read(file);
+
+    // A real journal, kept by a save whose file could not be rewritten (a folder stands in its way).
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    PlayerPrefs::SetInt("level", 5);
+    PlayerPrefs::SetString("name", std::string(3000, 'x') + "é \"");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_FALSE(PlayerPrefs::Flush());
+    const std::string whole = *AtomicFile::Read(journal);
+    std::filesystem::remove(file);
+
+    auto changed = [&](std::size_t at, std::string_view bytes) {
+        std::string j = whole;
+        j.replace(at, bytes.size(), bytes);
+        return j;
+    };
     struct Case {
         const char* what;
-        std::string staged;
+        std::string journal;
         int level;  // read back
     };
     const std::vector<Case> cases = {
-        {"whole", newer, 5},
-        {"cut short", newer.substr(0, newer.size() - 1), 4},
-        {"cut inside a value", newer.substr(0, 20), 4},
+        {"whole", whole, 5},
+        {"one byte short", whole.substr(0, whole.size() - 1), 4},
+        {"cut inside a value", whole.substr(0, whole.size() / 2), 4},
+        {"a block never written", changed(whole.size() / 2, std::string(512, '\0')), 4},
+        {"one byte changed", changed(40, "#"), 4},
         {"empty", "", 4},
-        {"not an object", "[1,2]", 4},
+        {"not a journal", "{\"level\":{\"t\":\"i\",\"v\":5}}", 4},
     };
-    const std::string staging = AtomicFile::StagingPath(PlayerPrefs::FilePath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(AtomicFile::Write(PlayerPrefs::FilePath(), before));
+        ASSERT_TRUE(AtomicFile::Write(file, before));
         {
-            std::ofstream out(staging, std::ios::binary | std::ios::trunc);
-            out << c.staged;
+            std::ofstream out(journal, std::ios::binary | std::ios::trunc);
+            out << c.journal;
         }
         world.Log().Clear();
         PlayerPrefs::Reload();
         EXPECT_EQ(PlayerPrefs::GetInt("level"), c.level);
-        EXPECT_FALSE(std::filesystem::exists(staging));
-        EXPECT_EQ(*AtomicFile::Read(PlayerPrefs::FilePath()), c.level == 5 ? newer : before)
-            << "a finished save is the file from now on";
+        EXPECT_EQ(PlayerPrefs::HasKey("name"), c.level == 5);
+        EXPECT_FALSE(std::filesystem::exists(journal));
+        if (c.level == 5) {
+            EXPECT_EQ(PlayerPrefs::GetString("name"), std::string(3000, 'x') + "é \"");
+            PlayerPrefs::Reload();  // the file now holds what the journal held
+            EXPECT_EQ(PlayerPrefs::GetInt("level"), 5);
+        } else {
+            EXPECT_EQ(*AtomicFile::Read(file), before);
+        }
         EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
+        EXPECT_FALSE(world.Log().Contains(LogLevel::Error, "could not be saved"));
     }
 }
 

@@ -65,6 +65,7 @@ void BM_LoadParkedEventsAtResume(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         w.http.OnAppPause(true);
+        Engine::PlayerPrefs::Flush();
         state.ResumeTiming();
         w.http.OnAppPause(false);
         if (w.http.FailedEvents().size() != kEvents) state.SkipWithError("events went missing");

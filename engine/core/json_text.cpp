@@ -6,10 +6,6 @@
 
 namespace Engine::JsonText {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
-// past U+10FFFF), or 0.
 std::size_t Utf8Length(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t more = 0;
@@ -34,6 +30,8 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     }
     return more + 1;
 }
+
+namespace {
 
 // What the document writer puts for each byte of a string: the byte itself, a two-character escape
 // ("\\n"), a "\\u00XX" escape (other control characters), or, from 0x80, UTF-8 passed through once
@@ -208,16 +206,6 @@ bool AppendString(std::string& out, std::string_view s) {
 }
 
 bool AppendKey(std::string& out, std::string_view key) {
-    if (IsPlain(key)) {
-        const std::size_t start = out.size();
-        out.resize(start + key.size() + 3);
-        char* w = out.data() + start;
-        w[0] = '"';
-        std::memcpy(w + 1, key.data(), key.size());
-        w[key.size() + 1] = '"';
-        w[key.size() + 2] = ':';
-        return true;
-    }
     if (!AppendString(out, key)) return false;
     out += ':';
     return true;

@@ -272,29 +272,9 @@ private:
     }
     // One well-formed UTF-8 sequence of two to four bytes (no overlong forms, no surrogates).
     bool Utf8() {
-        const auto b0 = static_cast<unsigned char>(*_p);
-        int more = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            more = 1;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            more = 2;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            more = 3;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (_end - _p <= more) return false;
-        for (int i = 1; i <= more; ++i) {
-            const auto b = static_cast<unsigned char>(_p[i]);
-            if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return false;
-        }
-        _p += more + 1;
-        return true;
+        const std::size_t n = Engine::JsonText::Utf8Length(std::string_view(_p, static_cast<std::size_t>(_end - _p)), 0);
+        _p += n;
+        return n > 0;
     }
 
     const char* _p;

@@ -94,6 +94,7 @@ std::int32_t Settings::CurrentLevelIndex() {
 
 void Settings::Reset() {
     namespace fs = std::filesystem;
+    Engine::PlayerPrefs::Flush();  // a save still being written would bring the old file back
     const fs::path dir = Engine::Application::PersistentDataPath();
     std::error_code ec;
     if (fs::is_directory(dir, ec)) {

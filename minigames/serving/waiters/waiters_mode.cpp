@@ -227,7 +227,10 @@ Engine::GameObject* BuildWaiterLine(Engine::Transform* parent) {
     line->SetUseWorldSpace(false);
     line->SetStartWidth(Design::LineWidth);
     line->SetEndWidth(Design::LineWidth);
-    line->SetSharedMaterial(Engine::Material::Create(Engine::ShaderName::Line));
+    // It blends and writes no depth: in the opaque queue the floor, drawn after it, would cover it.
+    auto lineMaterial = Engine::Material::Create(Engine::ShaderName::Line);
+    lineMaterial->SetRenderQueue(3000);
+    line->SetSharedMaterial(lineMaterial);
     auto* filter = frame->AddComponent<Engine::MeshFilter>();
     auto ribbonMaterial = Engine::Material::Create(Engine::ShaderName::VertexColor);
     ribbonMaterial->SetRenderQueue(3000);

@@ -112,7 +112,8 @@ void PutLE(std::string& out, std::uint64_t v, int bytes) {
 }
 std::uint64_t GetLE(const char* p, int bytes) {
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
     return v;
 }
 
@@ -139,7 +140,9 @@ void Encode(const Values& values, std::string& out) {
     out += kJournalMagic;
     PutLE(out, 0, 8);  // the body's length, once known
     for (auto& [key, value] : values) {
-        const char type = std::holds_alternative<SharedText>(value) ? 's' : std::holds_alternative<int>(value) ? 'i' : 'f';
+        const char type = std::holds_alternative<SharedText>(value) ? 's'
+                          : std::holds_alternative<int>(value)      ? 'i'
+                                                                    : 'f';
         out += type;
         PutLE(out, key.size(), 4);
         out += key;
@@ -400,6 +403,17 @@ void PlayerPrefs::SetString(const std::string& key, std::string value) {
 }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
     return Get<std::string>(key, fallback);
+}
+std::shared_ptr<const std::string> PlayerPrefs::GetSharedString(const std::string& key,
+                                                                const std::string& fallback) {
+    {
+        std::lock_guard lock(P().mutex);
+        Load();
+        auto it = P().values.find(key);
+        if (it != P().values.end())
+            if (auto* v = std::get_if<SharedText>(&it->second)) return *v;
+    }
+    return std::make_shared<const std::string>(fallback);
 }
 void PlayerPrefs::SetInt(const std::string& key, int value) {
     Set(key, value);

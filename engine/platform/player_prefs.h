@@ -4,6 +4,7 @@
 // atomically. A save writes a journal of the values into the system at once, so it outlives a killed
 // process; the file is rewritten from it, flushed and renamed over the old one behind the game, and a
 // journal the process did not live to finish is finished when the file is next read.
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -12,6 +13,9 @@ class PlayerPrefs {
 public:
     static void SetString(const std::string& key, std::string value);
     static std::string GetString(const std::string& key, const std::string& fallback = "");
+    // The same string without a copy (values are never changed in place, only replaced).
+    static std::shared_ptr<const std::string> GetSharedString(const std::string& key,
+                                                              const std::string& fallback = "");
     static void SetInt(const std::string& key, int value);
     static int GetInt(const std::string& key, int fallback = 0);
     static void SetFloat(const std::string& key, float value);

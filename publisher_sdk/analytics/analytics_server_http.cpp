@@ -36,23 +36,33 @@ struct AnalyticsServerHttpImpl::State {
     std::unordered_set<std::string> inFlight;
     // Set from a pause to the next resume: the stored buffer then holds events memory does not.
     bool parked = false;
-    // The text each parked event is stored as, by id: made once when it is parked or kept from the
-    // buffer it was read from, so that a pause only joins texts.
-    std::unordered_map<std::string, StoredEvent> stored;
+    // The text each parked event is stored as, by id (a view of the id of the event it holds): made
+    // once when it is parked or kept from the buffer it was read from, so that a pause only joins texts.
+    std::unordered_map<std::string_view, StoredEvent> stored;
 
+    const StoredEvent& Put(StoredEvent e) {
+        const std::string_view id = e.event->Id;
+        auto [it, fresh] = stored.try_emplace(id, std::move(e));
+        if (fresh) return it->second;
+        // The key views the id of the event it replaces.
+        auto node = stored.extract(it);
+        node.key() = id;
+        node.mapped() = std::move(e);
+        return stored.insert(std::move(node)).position->second;
+    }
     std::string_view TextOf(const EventPtr& e) {
         auto it = stored.find(e->Id);
-        if (it == stored.end() || it->second.event != e)
-            it = stored.insert_or_assign(e->Id, StoredEvent::Of(e)).first;
-        return it->second.text;
+        if (it != stored.end() && it->second.event == e) return it->second.text;
+        return Put(StoredEvent::Of(e)).text;
     }
     // The events read from a buffer, their texts kept.
     std::vector<EventPtr> Keep(std::vector<StoredEvent> read) {
         std::vector<EventPtr> events;
         events.reserve(read.size());
+        stored.reserve(stored.size() + read.size());
         for (StoredEvent& e : read) {
             events.push_back(e.event);
-            if (!e.text.empty()) stored.insert_or_assign(e.event->Id, std::move(e));
+            if (!e.text.empty()) Put(std::move(e));
         }
         return events;
     }
@@ -74,7 +84,7 @@ struct AnalyticsServerHttpImpl::State {
         if (error.SDKError == SDKError::RequestError) {
             if (!IsFailed(item->Id)) {
                 failedEvents.push_back(item);
-                stored.insert_or_assign(item->Id, StoredEvent::Of(item));
+                Put(StoredEvent::Of(item));
             }
         } else {
             // A cipher, address or JSON failure fails the same way on every try.
@@ -93,7 +103,8 @@ struct AnalyticsServerHttpImpl::State {
 namespace {
 // `first`, then the entries of `second` whose ids `first` does not hold.
 std::vector<EventPtr> MergeById(std::vector<EventPtr> first, const std::vector<EventPtr>& second) {
-    std::unordered_set<std::string> ids;
+    if (second.empty()) return first;
+    std::unordered_set<std::string_view> ids;  // the events hold the ids
     ids.reserve(first.size() + second.size());
     for (auto& e : first) ids.insert(e->Id);
     for (auto& e : second)
@@ -175,8 +186,8 @@ void AnalyticsServerHttpImpl::OnAppPause(bool pause) {
     if (state.parked && storage.HasKey(Constants::EventData)) {
         // A second pause with no resume between: what the first one stored is not in memory.
         try {
-            auto text = std::make_shared<const std::string>(storage.GetString(Constants::EventData));
-            toStore = MergeById(state.Keep(StoredEvents::ReadShared(std::move(text))), toStore);
+            toStore = MergeById(
+                state.Keep(StoredEvents::ReadShared(storage.GetSharedString(Constants::EventData))), toStore);
         } catch (const std::exception& e) {
             Log::Instance().Exception(e, "OnAppPause");
         }
@@ -201,8 +212,7 @@ void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
     }
     std::vector<StoredEvent> read;
     try {
-        read = StoredEvents::ReadShared(
-            std::make_shared<const std::string>(storage.GetString(Constants::EventData)));
+        read = StoredEvents::ReadShared(storage.GetSharedString(Constants::EventData));
     } catch (const std::exception&) {
         return;  // an unreadable buffer leaves memory as it is
     }

@@ -4,27 +4,50 @@
 
 namespace Qez::Analytics {
 
+namespace {
+// Events read together are made in blocks, one allocation for many envelopes instead of one each;
+// each event shares its block's ownership.
+class EventBlocks {
+public:
+    RestoredEvent& Make() {
+        if (!_block || _block->size() == _block->capacity()) {
+            _block = std::make_shared<std::vector<RestoredEvent>>();
+            _block->reserve(kBlock);
+        }
+        return _block->emplace_back(std::string());
+    }
+    EventPtr Share(const RestoredEvent& event) const { return EventPtr(_block, &event); }
+
+private:
+    static constexpr std::size_t kBlock = 16;
+    std::shared_ptr<std::vector<RestoredEvent>> _block;
+};
+}  // namespace
+
 // Declines (see TextReader) rather than throws: the document parse then gives the error.
 std::optional<std::vector<EventPtr>> StoredEvents::ReadText(const std::string& text,
                                                             std::vector<std::string_view>* texts) {
     Json::TextReader in(text);
     std::vector<EventPtr> out;
+    Json::detail::Repeated<EventBase> repeated;
+    EventBlocks blocks;
     if (!in.Eat('[')) return std::nullopt;
     if (!in.Eat(']')) {
         do {
             const char* begin = in.Next();
-            auto event = std::make_shared<RestoredEvent>(std::string());
+            RestoredEvent& event = blocks.Make();
             bool typed = false;
             auto type = [&](std::string_view key, Json::TextReader& r) {
                 if (key != "event_type") return r.Skip();
-                if (typed || r.Peek('n') || !r.String(event->_type)) return false;
+                if (typed || r.Peek('n') || !r.String(event._type)) return false;
                 typed = true;
                 return true;
             };
-            if (!Json::detail::ReadRecordText(in, static_cast<EventBase&>(*event), type) || !typed)
+            if (!Json::detail::ReadRecordText(in, static_cast<EventBase&>(event), type, &repeated) || !typed)
                 return std::nullopt;
+            repeated.previous = &event;
             if (texts) texts->emplace_back(begin, static_cast<std::size_t>(in.Here() - begin));
-            out.push_back(std::move(event));
+            out.push_back(blocks.Share(event));
         } while (in.Eat(','));
         if (!in.Eat(']')) return std::nullopt;
     }

@@ -59,28 +59,52 @@ public:
     // A string, its escapes decoded. Like the document parser it refuses raw control characters,
     // malformed UTF-8 and unpaired surrogate escapes.
     bool String(std::string& out) {
+        std::string_view view;
+        if (!StringView(view, out)) return false;
+        if (view.data() != out.data()) out.assign(view);
+        return true;
+    }
+    // The same, as a view: of the text itself when the string holds no escape (the usual case, and
+    // no copy), else of `buffer` holding it decoded.
+    bool StringView(std::string_view& out, std::string& buffer) {
         if (!Eat('"')) return false;
-        out.clear();
+        const char* start = _p;
         for (;;) {
-            const char* run = _p;
             SkipPlain();
-            out.append(run, static_cast<std::size_t>(_p - run));
             if (_p == _end) return false;
             const auto c = static_cast<unsigned char>(*_p);
             if (c == '"') {
+                out = std::string_view(start, static_cast<std::size_t>(_p - start));
                 ++_p;
                 return true;
             }
             if (c == '\\') {
-                if (!Escape(out)) return false;
-            } else if (c >= 0x80) {
-                const char* start = _p;
-                if (!Utf8()) return false;
-                out.append(start, static_cast<std::size_t>(_p - start));
-            } else {
-                return false;  // a raw control character
+                buffer.assign(start, static_cast<std::size_t>(_p - start));
+                if (!Decode(buffer)) return false;
+                out = buffer;
+                return true;
             }
+            if (c < 0x80 || !Utf8()) return false;  // a raw control character, or bad UTF-8
         }
+    }
+    // Whether the next string is `plain` as it stands (no quote or backslash in it); if so it is passed
+    // over. An expected key is checked this way rather than read.
+    bool StringIs(std::string_view plain) {
+        SkipSpace();
+        const std::size_t n = plain.size();
+        if (static_cast<std::size_t>(_end - _p) < n + 2 || _p[0] != '"' || _p[n + 1] != '"' ||
+            std::memcmp(_p + 1, plain.data(), n) != 0)
+            return false;
+        _p += n + 2;
+        return true;
+    }
+    // Whether the text here starts with `text`; if so it is passed over.
+    bool Repeats(std::string_view text) {
+        if (static_cast<std::size_t>(_end - _p) < text.size() ||
+            std::memcmp(_p, text.data(), text.size()) != 0)
+            return false;
+        _p += text.size();
+        return true;
     }
 
     // A number token as the document parser reads it: an integer that fits 64 bits is kept as
@@ -129,19 +153,26 @@ public:
         return ec == std::errc() && end == _p;
     }
 
+    // The entries of the map being read, kept from map to map so that each map is given exactly the
+    // room it holds.
+    std::vector<OrderedMap::Entry>& MapEntries() { return _entries; }
+
     // Any value, checked and passed over.
     bool Skip(int depth = 0) {
         if (depth > 64) return false;
         SkipSpace();
         if (_p == _end) return false;
         switch (*_p) {
-            case '"':
-                return String(_scratch);
+            case '"': {
+                std::string_view unused;
+                return StringView(unused, _scratch);
+            }
             case '{': {
                 ++_p;
                 if (Eat('}')) return true;
                 do {
-                    if (!String(_scratch) || !Eat(':') || !Skip(depth + 1)) return false;
+                    std::string_view key;
+                    if (!StringView(key, _scratch) || !Eat(':') || !Skip(depth + 1)) return false;
                 } while (Eat(','));
                 return Eat('}');
             }
@@ -182,6 +213,30 @@ private:
             _p += 8;
         }
         while (_p != _end && Plain(static_cast<unsigned char>(*_p))) ++_p;
+    }
+
+    // The rest of a string from an escape on, appended to `out`.
+    bool Decode(std::string& out) {
+        for (;;) {
+            const char* run = _p;
+            SkipPlain();
+            out.append(run, static_cast<std::size_t>(_p - run));
+            if (_p == _end) return false;
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c == '"') {
+                ++_p;
+                return true;
+            }
+            if (c == '\\') {
+                if (!Escape(out)) return false;
+            } else if (c >= 0x80) {
+                const char* start = _p;
+                if (!Utf8()) return false;
+                out.append(start, static_cast<std::size_t>(_p - start));
+            } else {
+                return false;  // a raw control character
+            }
+        }
     }
 
     void SkipSpace() {
@@ -272,7 +327,8 @@ private:
     }
     // One well-formed UTF-8 sequence of two to four bytes (no overlong forms, no surrogates).
     bool Utf8() {
-        const std::size_t n = Engine::JsonText::Utf8Length(std::string_view(_p, static_cast<std::size_t>(_end - _p)), 0);
+        const std::size_t n =
+            Engine::JsonText::Utf8Length(std::string_view(_p, static_cast<std::size_t>(_end - _p)), 0);
         _p += n;
         return n > 0;
     }
@@ -280,12 +336,15 @@ private:
     const char* _p;
     const char* _end;
     std::string _scratch;
+    std::vector<OrderedMap::Entry> _entries;
 };
 
 namespace detail {
 
+template <Record R>
+struct Repeated;
 template <Record R, class Other>
-bool ReadRecordText(TextReader& in, R& record, Other&& other);
+bool ReadRecordText(TextReader& in, R& record, Other&& other, Repeated<R>* repeated = nullptr);
 
 // Passes over a key the table does not read.
 struct SkipOther {
@@ -347,25 +406,38 @@ bool ReadText(TextReader& in, V& v) {
             v = static_cast<V>(n.magnitude);
         }
         return true;
-    } else if constexpr (std::is_same_v<V, OrderedMap> ||
-                         std::is_same_v<V, std::map<std::string, std::string>>) {
+    } else if constexpr (std::is_same_v<V, OrderedMap>) {
+        if (!in.Eat('{')) return false;
+        auto& entries = in.MapEntries();
+        entries.clear();
+        if (!in.Eat('}')) {
+            std::string buffer;
+            do {
+                std::string_view key;
+                if (!in.StringView(key, buffer) || !in.Eat(':')) return false;
+                auto& entry = entries.emplace_back(std::string(key), std::nullopt);
+                if (!ReadText(in, entry.second)) return false;
+            } while (in.Eat(','));
+            if (!in.Eat('}')) return false;
+        }
+        OrderedMap out;
+        out.Reserve(entries.size());
+        for (auto& [key, value] : entries)
+            // A key given twice keeps its last value in the document: left to it.
+            if (!out.Add(std::move(key), std::move(value))) return false;
+        v = std::move(out);
+        return true;
+    } else if constexpr (std::is_same_v<V, std::map<std::string, std::string>>) {
         if (!in.Eat('{')) return false;
         V out;
-        if constexpr (std::is_same_v<V, OrderedMap>) out.Reserve(16);
         if (!in.Eat('}')) {
-            std::string key;
+            std::string buffer;
             do {
-                if (!in.String(key) || !in.Eat(':')) return false;
-                std::optional<std::string> value;
-                if constexpr (std::is_same_v<V, OrderedMap>) {
-                    if (!ReadText(in, value)) return false;
-                    // A key given twice keeps its last value in the document: left to it.
-                    if (!out.Add(std::move(key), std::move(value))) return false;
-                } else {
-                    std::string text;
-                    if (in.Peek('n') || !in.String(text)) return false;
-                    if (!out.emplace(std::move(key), std::move(text)).second) return false;
-                }
+                std::string_view key;
+                if (!in.StringView(key, buffer) || !in.Eat(':')) return false;
+                std::string text;
+                if (in.Peek('n') || !in.String(text)) return false;
+                if (!out.emplace(std::string(key), std::move(text)).second) return false;
             } while (in.Eat(','));
             if (!in.Eat('}')) return false;
         }
@@ -389,12 +461,36 @@ bool ReadText(TextReader& in, V& v) {
     }
 }
 
+// The text each field's value was last read from, with the record it went into, so that a value
+// the next record repeats byte for byte is copied instead of read again (envelopes stored together
+// mostly share their blocks). Only objects, arrays and strings are kept: each ends itself, so text
+// that starts with the same bytes holds the same value.
+template <Record R>
+struct Repeated {
+    static constexpr std::size_t count = std::tuple_size_v<decltype(R::Fields())>;
+    const R* previous = nullptr;
+    std::array<std::string_view, count> text{};
+};
+
 template <class R, class B, class V, class Other>
-bool ReadFieldText(TextReader& in, R& record, const FieldSpec<B, V>& f, std::string_view, Other&) {
-    return ReadText(in, record.*(f.member));
+bool ReadFieldText(TextReader& in, R& record, const FieldSpec<B, V>& f, std::string_view, Other&,
+                   std::string_view* last, const R* previous) {
+    if (last && previous && !last->empty() && in.Repeats(*last)) {
+        record.*(f.member) = previous->*(f.member);
+        return true;
+    }
+    const char* start = in.Next();
+    if (!ReadText(in, record.*(f.member))) return false;
+    if (last) {
+        const bool ends = *start == '{' || *start == '[' || *start == '"';
+        *last =
+            ends ? std::string_view(start, static_cast<std::size_t>(in.Here() - start)) : std::string_view();
+    }
+    return true;
 }
 template <class R, class B, class V, class Other>
-bool ReadFieldText(TextReader& in, R&, const GetterSpec<B, V>&, std::string_view key, Other& other) {
+bool ReadFieldText(TextReader& in, R&, const GetterSpec<B, V>&, std::string_view key, Other& other,
+                   std::string_view*, const R*) {
     return other(key, in);
 }
 
@@ -403,15 +499,19 @@ constexpr std::array<std::string_view, sizeof...(I)> FieldKeys(std::index_sequen
     return {std::string_view(std::get<I>(R::Fields()).key)...};
 }
 
+template <Record R>
+inline constexpr auto kKeys =
+    FieldKeys<R>(std::make_index_sequence<std::tuple_size_v<decltype(R::Fields())>>{});
+
 // Reads the value of `key` into its field. Keys come in the table's order when this writer wrote
 // them, so the field after the last one read is tried first.
 template <class R, class Fields, class Other, std::size_t... I>
 bool ReadKeyText(TextReader& in, R& record, const Fields& fields, std::string_view key, std::uint64_t& seen,
-                 std::size_t& next, Other& other, std::index_sequence<I...>) {
+                 std::size_t& next, Other& other, Repeated<R>* repeated, std::index_sequence<I...>) {
     static_assert(sizeof...(I) <= 64);
-    static constexpr auto keys = FieldKeys<R>(std::index_sequence<I...>{});
+    constexpr auto& keys = kKeys<R>;
     std::size_t index = keys.size();
-    if (next < keys.size() && keys[next] == key) {
+    if (next < keys.size() && (keys[next].data() == key.data() || keys[next] == key)) {
         index = next;
     } else {
         for (std::size_t k = 0; k < keys.size(); ++k)
@@ -425,28 +525,44 @@ bool ReadKeyText(TextReader& in, R& record, const Fields& fields, std::string_vi
     const std::uint64_t bit = std::uint64_t{1} << index;
     if (seen & bit) return false;  // the document keeps the last of two: left to it
     seen |= bit;
+    std::string_view* last = repeated ? &repeated->text[index] : nullptr;
+    const R* previous = repeated ? repeated->previous : nullptr;
     bool ok = false;
-    ((I == index ? (ok = ReadFieldText(in, record, std::get<I>(fields), key, other)) : false), ...);
+    ((I == index ? (ok = ReadFieldText(in, record, std::get<I>(fields), key, other, last, previous)) : false),
+     ...);
     return ok;
 }
 
 // Keys missing from the text keep the member's value; keys the table does not read go to `other`,
-// which must consume their value.
+// which must consume their value. With `repeated`, values the record before gave in the same text
+// are copied from it; the caller sets `repeated->previous` to each record read.
 template <Record R, class Other>
-bool ReadRecordText(TextReader& in, R& record, Other&& other) {
+bool ReadRecordText(TextReader& in, R& record, Other&& other, Repeated<R>* repeated) {
     if (!in.Eat('{')) return false;
-    if (in.Eat('}')) return true;
     static constexpr auto fields = R::Fields();
     constexpr auto count = std::tuple_size_v<std::remove_const_t<decltype(fields)>>;
     std::uint64_t seen = 0;
-    std::size_t next = 0;
-    std::string key;
-    do {
-        if (!in.String(key) || !in.Eat(':')) return false;
-        if (!ReadKeyText(in, record, fields, key, seen, next, other, std::make_index_sequence<count>{}))
-            return false;
-    } while (in.Eat(','));
-    return in.Eat('}');
+    if (!in.Eat('}')) {
+        std::size_t next = 0;
+        std::string buffer;
+        do {
+            std::string_view key;
+            if (next < count && in.StringIs(kKeys<R>[next]))
+                key = kKeys<R>[next];  // in the table's order, as this writer writes
+            else if (!in.StringView(key, buffer))
+                return false;
+            if (!in.Eat(':')) return false;
+            if (!ReadKeyText(in, record, fields, key, seen, next, other, repeated,
+                             std::make_index_sequence<count>{}))
+                return false;
+        } while (in.Eat(','));
+        if (!in.Eat('}')) return false;
+    }
+    // A field this record lacks keeps its own value, not the one the text before gave.
+    if (repeated)
+        for (std::size_t k = 0; k < count; ++k)
+            if (!(seen & (std::uint64_t{1} << k))) repeated->text[k] = {};
+    return true;
 }
 
 }  // namespace detail

@@ -93,6 +93,9 @@ TEST(AnalyticsHttp, APauseStoresWhatTheWriterGivesAndReadsBackTheSame) {
     EXPECT_EQ(Engine::PlayerPrefs::GetString(kBufferKey), StoredEvents::Write({first, generic}));
 
     http.OnAppPause(false);
+    // A second resume reads the buffer again over the same events in memory: one copy of each stays.
+    http.OnAppPause(false);
+    EXPECT_EQ(Ids(http.FailedEvents()), Ids({first, generic}));
     auto third = sdk.Level(3);
     http.Send(third);
     const std::string expected = StoredEvents::Write(http.FailedEvents());

@@ -47,6 +47,18 @@ const std::string kEnvelope =
     R"("attribution":{"ad_id":null,"network":"organic"},)"
     R"("event_data":{"level":"3","mode":"Chef"},"user_properties":{"advertising_id":null,"is_lat":"0"}})";
 
+// `count` envelopes, each with its own id and level.
+std::string Envelopes(int count) {
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        std::string e = kEnvelope;
+        e.replace(e.find("\"a1\""), 4, "\"id" + std::to_string(i) + "\"");
+        e.replace(e.find("\"level\":\"3\""), 11, "\"level\":\"" + std::to_string(i) + "\"");
+        out += (i ? "," : "") + e;
+    }
+    return out + "]";
+}
+
 }  // namespace
 
 TEST(StoredEvents, TheTextReaderGivesWhatTheDocumentGives) {
@@ -71,6 +83,23 @@ TEST(StoredEvents, TheTextReaderGivesWhatTheDocumentGives) {
         R"([{"event_type":"t","event_id":"first","event_id":"last"}])",
         R"([{"event_type":"a","event_type":"b"}])",
         R"([{"event_type":"t","event_data":{"k":"1","k":"2","j":"3"}}])",
+        // Envelopes stored together repeat their blocks. A repeat is the same value; a missing key, a
+        // null or the same value written otherwise is not the value before.
+        Envelopes(130),
+        R"([{"event_type":"a","user_id":"u","device":{"model":"m","carrier":"c"},"user_properties":{"k":"1"}},)"
+        R"({"event_type":"b","user_id":"u","device":{"model":"m","carrier":"c"},"user_properties":{"k":"1"}},)"
+        R"({"event_type":"c","user_properties":{"k":"1"}},)"
+        R"({"event_type":"d","user_id":"u","device":{"model":"m","carrier":"c"}}])",
+        R"([{"event_type":"a","user_id":"u"},{"event_type":"a","user_id":null},{"event_type":"a","user_id":"u"}])",
+        R"([{"event_type":"a","user_id":"u"},{"event_type":"a","user_id":"uv"},{"event_type":"a","user_id":"u"}])",
+        R"([{"event_type":"a","device":{"model":"m"},"event_data":{"k":"1"}},)"
+        R"({"event_type":"b","device":{"model":"m" },"event_data":{"k":"1","j":"2"}}])",
+        R"([{"event_type":"a","event_timestamp":1},{"event_type":"a","event_timestamp":12}])",
+        R"([{"event_type":"a","device":{"model":"m"},"user_id":"u"},)"
+        R"({"user_id":"u","event_type":"a","device":{"model":"m"}}])",
+        R"([{"event_type":"a","user_id":"u"},{"event_type":"a","user\u005fid":"u"}])",
+        R"([{"event_type":"a","device":{"model":"m"}},{"event_type":"a","device":{"model":"m"},"device":{"model":"n"}}])",
+        R"([{"event_type":"a","device":{"model":"m"}},{"event_type":"a","device":{"model":"m"}])",
         // Errors of the document: syntax, types, ranges, text after the array.
         "",
         "{}",
@@ -134,4 +163,20 @@ TEST(StoredEvents, TheTextReaderGivesWhatTheDocumentGives) {
         EXPECT_EQ(Describe(events), expected);
         EXPECT_EQ(Describe(StoredEvents::Read(StoredEvents::Join(own))), expected);
     }
+}
+
+// Events read together share their storage: one kept alone must outlive the others and the text.
+TEST(StoredEvents, AnEventReadBackOutlivesTheOthersAndItsText) {
+    const std::string text = Envelopes(130);
+    const std::string expected = StoredEvents::Read(text)[100]->Serialize();
+    EventPtr kept;
+    {
+        auto read = StoredEvents::ReadShared(std::make_shared<const std::string>(text));
+        ASSERT_EQ(read.size(), 130u);
+        ASSERT_FALSE(read[100].text.empty());
+        kept = read[100].event;
+    }
+    EXPECT_EQ(kept->Id, "id100");
+    EXPECT_EQ(kept->Serialize(), expected);
+    EXPECT_EQ(kept->EventType(), "level_event");
 }

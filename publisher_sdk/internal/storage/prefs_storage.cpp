@@ -27,6 +27,10 @@ void PrefsStorage::Delete(const std::string& key) {
 std::string PrefsStorage::GetString(const std::string& key, const std::string& fallback) const {
     return PlayerPrefs::GetString(key, fallback);
 }
+std::shared_ptr<const std::string> PrefsStorage::GetSharedString(const std::string& key,
+                                                                 const std::string& fallback) const {
+    return PlayerPrefs::GetSharedString(key, fallback);
+}
 int PrefsStorage::GetInt(const std::string& key, int fallback) const {
     return PlayerPrefs::GetInt(key, fallback);
 }

@@ -30,6 +30,14 @@ TEST(PlayerPrefs, ValuesSurviveARestart) {
     EXPECT_EQ(PlayerPrefs::GetInt("level"), 42);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
     EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);  // a key of another type reads as missing
+    // The shared string is the value itself; a later value replaces it and leaves the one in hand.
+    auto shared = PlayerPrefs::GetSharedString("name");
+    EXPECT_EQ(*shared, "chef");
+    EXPECT_EQ(*PlayerPrefs::GetSharedString("level", "none"), "none");
+    EXPECT_EQ(*PlayerPrefs::GetSharedString("missing", "none"), "none");
+    PlayerPrefs::SetString("name", "cook");
+    EXPECT_EQ(*shared, "chef");
+    EXPECT_EQ(*PlayerPrefs::GetSharedString("name"), "cook");
     PlayerPrefs::DeleteKey("name");
     EXPECT_FALSE(PlayerPrefs::HasKey("name"));
     PlayerPrefs::Save();

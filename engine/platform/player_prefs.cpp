@@ -406,14 +406,8 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& fa
 }
 std::shared_ptr<const std::string> PlayerPrefs::GetSharedString(const std::string& key,
                                                                 const std::string& fallback) {
-    {
-        std::lock_guard lock(P().mutex);
-        Load();
-        auto it = P().values.find(key);
-        if (it != P().values.end())
-            if (auto* v = std::get_if<SharedText>(&it->second)) return *v;
-    }
-    return std::make_shared<const std::string>(fallback);
+    SharedText text = Get<SharedText>(key, nullptr);
+    return text ? text : std::make_shared<const std::string>(fallback);
 }
 void PlayerPrefs::SetInt(const std::string& key, int value) {
     Set(key, value);

@@ -351,6 +351,19 @@ struct SkipOther {
     bool operator()(std::string_view, TextReader& in) const { return in.Skip(); }
 };
 
+// An object's members: `member(key)` reads each value.
+template <class Member>
+bool ReadObjectText(TextReader& in, Member&& member) {
+    if (!in.Eat('{')) return false;
+    if (in.Eat('}')) return true;
+    std::string buffer;
+    do {
+        std::string_view key;
+        if (!in.StringView(key, buffer) || !in.Eat(':') || !member(key)) return false;
+    } while (in.Eat(','));
+    return in.Eat('}');
+}
+
 template <class V>
 bool ReadText(TextReader& in, V& v) {
     if constexpr (IsOptional<V>::value) {
@@ -407,19 +420,13 @@ bool ReadText(TextReader& in, V& v) {
         }
         return true;
     } else if constexpr (std::is_same_v<V, OrderedMap>) {
-        if (!in.Eat('{')) return false;
         auto& entries = in.MapEntries();
         entries.clear();
-        if (!in.Eat('}')) {
-            std::string buffer;
-            do {
-                std::string_view key;
-                if (!in.StringView(key, buffer) || !in.Eat(':')) return false;
+        if (!ReadObjectText(in, [&](std::string_view key) {
                 auto& entry = entries.emplace_back(std::string(key), std::nullopt);
-                if (!ReadText(in, entry.second)) return false;
-            } while (in.Eat(','));
-            if (!in.Eat('}')) return false;
-        }
+                return ReadText(in, entry.second);
+            }))
+            return false;
         OrderedMap out;
         out.Reserve(entries.size());
         for (auto& [key, value] : entries)
@@ -428,19 +435,13 @@ bool ReadText(TextReader& in, V& v) {
         v = std::move(out);
         return true;
     } else if constexpr (std::is_same_v<V, std::map<std::string, std::string>>) {
-        if (!in.Eat('{')) return false;
         V out;
-        if (!in.Eat('}')) {
-            std::string buffer;
-            do {
-                std::string_view key;
-                if (!in.StringView(key, buffer) || !in.Eat(':')) return false;
+        if (!ReadObjectText(in, [&](std::string_view key) {
                 std::string text;
-                if (in.Peek('n') || !in.String(text)) return false;
-                if (!out.emplace(std::string(key), std::move(text)).second) return false;
-            } while (in.Eat(','));
-            if (!in.Eat('}')) return false;
-        }
+                return !in.Peek('n') && in.String(text) &&
+                       out.emplace(std::string(key), std::move(text)).second;
+            }))
+            return false;
         v = std::move(out);
         return true;
     } else if constexpr (IsVector<V>::value) {

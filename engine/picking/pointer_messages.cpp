@@ -106,10 +106,11 @@ void RunPass() {
     }
     if (pointer.held && !pointer.wentUp) Send(p.pressed.Get(), Message::Dragged);
     if ((pointer.wentUp || !pointer.present) && p.pressed.WasSet()) {
-        Component* pressed = p.pressed.Get();
+        Ref<Component> pressed = p.pressed;
         p.pressed.Reset();
-        Send(pressed, Message::Released);
-        if (pressed && pressed == under && pointer.wentUp) Send(pressed, Message::Tapped);
+        Send(pressed.Get(), Message::Released);
+        // A release handler may have destroyed the object.
+        if (pressed && pressed.Get() == under && pointer.wentUp) Send(pressed.Get(), Message::Tapped);
     }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/widgets/drag_elements.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/extensions/camera_extensions.h"
 #include "engine/input/input.h"
@@ -25,7 +26,9 @@ void Drag3D::OnPointerReleased() {
 void Drag3D::OnUpdate() {
     if (!_isDragging) return;
     Engine::Vector2 pointer = Engine::Input::Pointer().position;
-    SetPosition(Move({pointer.x, pointer.y, ZPosition}));
+    Engine::Ref<Drag3D> self(this);
+    Engine::Vector3 to = Move({pointer.x, pointer.y, ZPosition});
+    if (self) SetPosition(to);
 }
 
 Engine::Vector3 Drag3D::Move(Engine::Vector3 mousePosition) {
@@ -44,8 +47,10 @@ void Drag3D::BeginDrag() {
 }
 
 void Drag3D::EndDrag() {
+    // A handler may destroy the prop (dropped into the bin).
+    Engine::Ref<Drag3D> self(this);
     Released.Invoke();
-    _isDragging = false;
+    if (self) _isDragging = false;
 }
 
 Engine::Vector2 CustomDragElement::TouchWorldPoint(const Vorlane::UI::InputPoint& point) {
@@ -70,8 +75,12 @@ void CustomDragElement::OnDown(Vorlane::UI::InputPoint point) {
 void CustomDragElement::OnHold(Vorlane::UI::InputPoint point) {
     TouchPosition = TouchWorldPoint(point);
     IsPressed = true;
-    if (!IsSelected()) return;
-    SetPosition(Move(TouchPosition));
+    // The overrides and the targets' hooks are mode code and may destroy this element.
+    Engine::Ref<CustomDragElement> self(this);
+    if (!IsSelected() || !self) return;
+    Engine::Vector3 to = Move(TouchPosition);
+    if (!self) return;
+    SetPosition(to);
     DetectDrag();
     Hover();
 }
@@ -82,8 +91,11 @@ Engine::Vector3 CustomDragElement::Move(Engine::Vector2 touchPosition) {
 
 void CustomDragElement::OnRelease(Vorlane::UI::InputPoint point) {
     IsPressed = false;
-    OnDroppedOver(_container.Get());
-    ExitContainer();
+    // The drop may consume the element; the target still hears that the drag left it.
+    auto container = std::move(_container);
+    _container.Reset();
+    OnDroppedOver(container.Get());
+    if (auto* target = container.Get()) target->OnHoverExit();
 }
 
 void CustomDragElement::OnCancel() {
@@ -121,17 +133,24 @@ void CustomDragElement::Hover() {
         ExitContainer();
         return;
     }
+    Engine::Ref<CustomDragElement> self(this);
     if (found != _container.Get()) {
-        if (auto* previous = _container.Get()) previous->OnHoverExit();
+        auto previous = std::move(_container);
         _container = Vorlane::UI::ControlRef<Vorlane::UI::IDragItemHoverable>(found);
-        found->OnHoverEnter();
+        if (auto* left = previous.Get()) left->OnHoverExit();
+        if (!self) return;
+        // The exit may have destroyed the target just found.
+        if (auto* entered = _container.Get()) entered->OnHoverEnter();
+        if (!self) return;
     }
     if (auto* container = _container.Get()) container->OnHoverOver();
 }
 
 void CustomDragElement::ExitContainer() {
-    if (auto* container = _container.Get()) container->OnHoverExit();
+    // Forgotten before the hook runs, which may destroy this element.
+    auto container = std::move(_container);
     _container.Reset();
+    if (auto* target = container.Get()) target->OnHoverExit();
 }
 
 }  // namespace Tablewise

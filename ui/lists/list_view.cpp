@@ -43,18 +43,44 @@ float ListView::ElementMinU(ListElement* element) const {
     return U(element->LocalPosition()) - Length(element) / 2;
 }
 
+float ListView::SlotU(ListElement* element) const {
+    return element == _floatingElement.Get() ? -U(_floatingOffset) : U(element->LocalPosition());
+}
+
+void ListView::DropDead() {
+    const std::uint64_t deaths = Engine::LifeBlock::deaths.load(std::memory_order_relaxed);
+    if (deaths == _deathsSeen) return;
+    _deathsSeen = deaths;
+    for (int i = 0; i < Items.Count();) {
+        if (Items[i]) {
+            ++i;
+            continue;
+        }
+        // The rows after it move up to where the dead one began, before the list announces the change.
+        int next = i + 1;
+        while (next < Items.Count() && !Items[next]) ++next;
+        if (next < Items.Count()) {
+            ListElement* after = Items[next].Get();
+            ListElement* before = i > 0 ? Items[i - 1].Get() : nullptr;
+            float top = before ? SlotU(before) - Length(before) / 2 - Space : HalfView() - StartIndent();
+            Shift(next, top - (SlotU(after) + Length(after) / 2));
+        }
+        Items.RemoveAt(i);
+    }
+}
+
 float ListView::StartItemEdge() {
+    DropDead();
     ListElement* first = FirstElement();
     if (!first) return 0;
-    if (first == _floatingElement) return Length(first) / 2 - U(_floatingOffset);
-    return ElementMaxU(first);
+    return SlotU(first) + Length(first) / 2;
 }
 
 float ListView::EndItemEdge() {
+    DropDead();
     ListElement* last = LastElement();
     if (!last) return 0;
-    if (last == _floatingElement) return -Length(last) / 2 - U(_floatingOffset);
-    return ElementMinU(last);
+    return SlotU(last) - Length(last) / 2;
 }
 
 float ListView::ContentLength() {
@@ -120,6 +146,7 @@ void ListView::Adopt(ListElement* element) {
 
 void ListView::Place(ListElement* element, bool isFloating, bool append, int index,
                      const std::function<void(bool)>& setData) {
+    DropDead();
     bool floats = element && isFloating && !_floatingElement;
     if (element && setData) {
         element->SetListView(this);
@@ -140,19 +167,20 @@ void ListView::Place(ListElement* element, bool isFloating, bool append, int ind
 
 void ListView::Add(ListElement* element) {
     if (!element) return;
+    DropDead();
     Adopt(element);
     float length = Length(element);
     float u;
     int count = Items.Count();
     if (count == 0)
         u = HalfView() - StartIndent() - length / 2;
-    else if (_floatingElement && count > 1 && LastElement() == _floatingElement)
+    else if (_floatingElement && count > 1 && LastElement() == _floatingElement.Get())
         // The floating element no longer sits in its slot: leave room for one as long as this one.
-        u = ElementMinU(Items[count - 2]) - 1.5f * length - 2 * Space;
+        u = ElementMinU(Items[count - 2].Get()) - 1.5f * length - 2 * Space;
     else
         u = ElementMinU(LastElement()) - length / 2 - Space;
     element->SetLocalPosition(WithU({0, 0, 0}, u));
-    Items.Add(element);
+    Items.Add(Engine::Ref<ListElement>(element));
     Engine::Bounds bounds = element->RecalculateBounds();
     float containerZ = Container ? Container->Position().z : 0.0f;
     MinZ = std::min(MinZ, bounds.Min().z - containerZ);
@@ -161,19 +189,21 @@ void ListView::Add(ListElement* element) {
 void ListView::AddFloating(ListElement* element) {
     if (!element) return;
     Add(element);
-    _floatingElement = element;
+    _floatingElement = Engine::Ref<ListElement>(element);
     _floatingOffset = (Container ? Container->Position() : Engine::Vector3(0)) - element->Position();
 }
 
 void ListView::Shift(int from, float du) {
     for (int i = std::max(from, 0); i < Items.Count(); ++i) {
-        ListElement* e = Items[i];
+        ListElement* e = Items[i].Get();
+        if (!e) continue;
         e->SetLocalPosition(WithU(e->LocalPosition(), U(e->LocalPosition()) + du));
-        if (e == _floatingElement) _floatingOffset = WithU(_floatingOffset, U(_floatingOffset) - du);
+        if (e == _floatingElement.Get()) _floatingOffset = WithU(_floatingOffset, U(_floatingOffset) - du);
     }
 }
 
 void ListView::Insert(int index, ListElement* element) {
+    DropDead();
     if (index > Items.Count()) {
         Recycler::Release(element);
         throw ArgumentOutOfRangeException("index");
@@ -183,10 +213,10 @@ void ListView::Insert(int index, ListElement* element) {
     Adopt(element);
     float length = Length(element);
     float u = index == 0 ? HalfView() - StartIndent() - length / 2
-                         : ElementMinU(Items[index - 1]) - length / 2 - Space;
+                         : ElementMinU(Items[index - 1].Get()) - length / 2 - Space;
     Shift(index, -(length + Space));
     element->SetLocalPosition(WithU({0, 0, 0}, u));
-    Items.Insert(index, element);
+    Items.Insert(index, Engine::Ref<ListElement>(element));
     Engine::Bounds bounds = element->RecalculateBounds();
     float containerZ = Container ? Container->Position().z : 0.0f;
     MinZ = std::min(MinZ, bounds.Min().z - containerZ);
@@ -196,23 +226,24 @@ void ListView::InsertFloating(int index, ListElement* element) {
     if (!element) return;
     Insert(index, element);
     if (_floatingElement) return;
-    _floatingElement = element;
+    _floatingElement = Engine::Ref<ListElement>(element);
     _floatingOffset = (Container ? Container->Position() : Engine::Vector3(0)) - element->Position();
 }
 
 void ListView::Remove(int index) {
+    DropDead();
     if (index < 0 || index >= Items.Count()) return;
-    ListElement* element = Items[index];
+    ListElement* element = Items[index].Get();
     float length = Length(element);
-    if (element == _floatingElement) _floatingElement = nullptr;
+    if (element == _floatingElement.Get()) _floatingElement.Reset();
     Recycler::Release(element);
     Items.RemoveAt(index);
     Shift(index, length + Space);
 }
 
 void ListView::Clear() {
-    for (ListElement* element : Items) Recycler::Release(element);
-    _floatingElement = nullptr;
+    for (const Engine::Ref<ListElement>& element : Items) Recycler::Release(element);
+    _floatingElement.Reset();
     Items.Clear();
     if (Container) {
         Engine::Vector3 p = Container->LocalPosition();
@@ -223,10 +254,11 @@ void ListView::Clear() {
 }
 
 void ListView::Show(int index, AnchorPosition anchorPosition) {
+    DropDead();
     if (index < 0 || index >= Items.Count()) return;
-    ListElement* element = Items[index];
+    ListElement* element = Items[index].Get();
     float length = Length(element);
-    float s = element == _floatingElement ? U(_floatingOffset) : -U(element->LocalPosition());
+    float s = -SlotU(element);
     float a;
     switch (anchorPosition) {
         case AnchorPosition::StartListArea: a = HalfView() - StartIndent() - length / 2; break;
@@ -245,7 +277,7 @@ void ListView::StopScrolling() {
 }
 
 void ListView::UpdateFloatingElementPosition() {
-    ListElement* floating = _floatingElement;
+    ListElement* floating = _floatingElement.Get();
     if (!floating) return;
     Engine::Vector3 slot = FloatingElementPositionInContainer();
     float half = HalfView(), length = Length(floating);
@@ -281,6 +313,7 @@ void ListView::OnStart() {
 }
 
 void ListView::OnLateUpdate() {
+    DropDead();
     if (Items.Empty() || !Container) return;
     float dt = Engine::Time::DeltaTime();
     // At a frame time of 0 (the game paused) a speed would divide by zero: nothing moves, and the

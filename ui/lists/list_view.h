@@ -6,6 +6,7 @@
 // Both lists share one implementation along their axis, in a coordinate u that grows towards the start
 // of the content: u = y for the column, u = -x for the row (its content moves left to show later
 // elements).
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/game_object.h"
@@ -28,13 +29,16 @@ public:
     float Space = 0;
     // The content root that scrolling moves; elements are its children.
     Engine::Ref<Engine::Transform> Container;
-    // The elements in order.
-    Core::ObservableList<ListElement*> Items;
+    // The elements in order. A row destroyed outside the list reads as null until the list's next
+    // operation or frame drops it and closes its gap.
+    Core::ObservableList<Engine::Ref<ListElement>> Items;
 
     int Count() const { return Items.Count(); }
-    ListElement* FirstElement() const { return Items.Empty() ? nullptr : Items[0]; }
-    virtual ListElement* LastElement() const { return Items.Empty() ? nullptr : Items[Items.Count() - 1]; }
-    ListElement* FloatingElement() const { return _floatingElement; }
+    ListElement* FirstElement() const { return Items.Empty() ? nullptr : Items[0].Get(); }
+    virtual ListElement* LastElement() const {
+        return Items.Empty() ? nullptr : Items[Items.Count() - 1].Get();
+    }
+    ListElement* FloatingElement() const { return _floatingElement.Get(); }
     // The container's world position minus the floating element's slot.
     Engine::Vector3 FloatingElementPositionOffset() const { return _floatingOffset; }
     Engine::Vector3 FloatingElementPositionInContainer() const;
@@ -160,6 +164,10 @@ protected:
     bool EndLimitReached();
 
 private:
+    // Drops the rows destroyed outside the list, moving the later ones up as Remove does.
+    void DropDead();
+    // The u of an element's slot (the floating one stands elsewhere).
+    float SlotU(ListElement* element) const;
     void Adopt(ListElement* element);
     void Place(ListElement* element, bool isFloating, bool append, int index,
                const std::function<void(bool)>& setData = {});
@@ -170,7 +178,9 @@ private:
     float _sign;
     float _startIndent = 0;
     float _endIndent = 0;
-    ListElement* _floatingElement = nullptr;
+    Engine::Ref<ListElement> _floatingElement;
+    // Deaths over the process when the rows were last looked at.
+    std::uint64_t _deathsSeen = 0;
     Engine::Vector3 _floatingOffset{0, 0, 0};
     Engine::Vector2 _startTouchPosition{0, 0};
     Engine::Vector2 _endTouchPosition{0, 0};

@@ -6,6 +6,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/scene/resources.h"
+#include "engine/scene/scene_manager.h"
 #include "shell/config/config_asset.h"
 #include "shell/config/json_fields.h"
 
@@ -88,6 +89,17 @@ std::shared_ptr<BaseGameModeConfig> GameModeConfigs::GetModeConfig(Tablewise::Ga
     if (it == table.end())
         throw KeyNotFoundException("[GameModeConfigs] No config for the mode " + ToString(mode));
     return it->second;
+}
+
+std::shared_ptr<BaseGameModeConfig> GameModeConfigs::PlayableConfig(Tablewise::GameModes mode,
+                                                                    std::int32_t optionIndex) {
+    const auto& table = Instance()._gameModes;
+    auto it = table.find(mode);
+    if (it == table.end() || !it->second) return nullptr;
+    const std::shared_ptr<BaseGameModeConfig>& config = it->second;
+    if (!Engine::SceneManager::IsInBuild(config->Scene().AssetPath())) return nullptr;
+    if (optionIndex < 0 || optionIndex >= config->OptionsCount()) return nullptr;
+    return config;
 }
 
 void GameModeConfigs::LoadAsset(const nlohmann::json& json) {

@@ -6,6 +6,7 @@
 // A mode reads as a plain BaseGameModeConfig unless its config type is registered; a mode's own code
 // registers it with RegisterConfigType<TheModesConfig>(mode); registered after the table is in use, only
 // that mode's rows are read again.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ public:
 
     // The mode's record; throws KeyNotFoundException when the table has no row for it.
     static std::shared_ptr<BaseGameModeConfig> GetModeConfig(Tablewise::GameModes mode);
+    // The record of a level that can be played: the mode has a row, its scene is in the build and the
+    // option is one of the mode's. None otherwise.
+    static std::shared_ptr<BaseGameModeConfig> PlayableConfig(Tablewise::GameModes mode, std::int32_t optionIndex);
 
     // May be none.
     const std::shared_ptr<Engine::Material>& GlobalWallMaterial() const { return _globalWallMaterial; }

@@ -13,12 +13,14 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/runtime/thread_pool.h"
 #include "shell/config/game_config.h"
+#include "shell/config/game_mode_configs.h"
 #include "shell/config/scene_loader.h"
 
 namespace {
@@ -79,6 +81,21 @@ std::optional<float> UsableInterval(std::string_view text) {
 }
 
 // Main thread: everything the fetch's answer changes.
+// False for a level list in which no entry can be played ("[]" among them): the page would be left
+// without a level. A text that is no list at all goes to the level list, which logs it and keeps its own.
+bool HasPlayableEntry(const std::string& text) {
+    std::optional<std::vector<Tablewise::SceneLoader::Entry>> levels;
+    try {
+        levels = Tablewise::SceneLoader::ParseLevels(nlohmann::json::parse(text));
+    } catch (const std::exception&) {
+        return true;
+    }
+    if (!levels) return true;
+    for (const auto& entry : *levels)
+        if (entry && Tablewise::GameModeConfigs::PlayableConfig(entry->Mode, entry->OptionIndex)) return true;
+    return false;
+}
+
 void ApplyFetchResult(const std::shared_ptr<RemoteConfig>& client) {
     auto& s = State();
     const Engine::RemoteFetchInfo info = client->Info();
@@ -114,7 +131,12 @@ void ApplyFetchResult(const std::shared_ptr<RemoteConfig>& client) {
     Engine::Log::Info("Social data: " + social);
     Engine::Log::Info("AB Test data: " + abTest);
 
-    Tablewise::SceneLoader::Instance().SetLevelsData(levels);
+    auto& levelList = Tablewise::SceneLoader::Instance();
+    if (levels == levelList.GetCurrentLevelsData() || HasPlayableEntry(levels))
+        levelList.SetLevelsData(levels);
+    else
+        Engine::Log::Error("[RemoteConfigController] The remote level list has no playable entry; the "
+                           "previous list is kept.");
     auto& config = Tablewise::GameConfig::Instance();
     config.SetData(gameData);
     if (auto usable = UsableInterval(intervalValue.StringValue())) {

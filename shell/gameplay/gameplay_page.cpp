@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 #include "core/scenes/scenes.h"
@@ -78,6 +79,11 @@ double SecondsBetween(PageServices::Clock::time_point from, PageServices::Clock:
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The level after `number`; a save at the largest number stays there.
+std::int32_t After(std::int32_t number) {
+    return number == std::numeric_limits<std::int32_t>::max() ? number : number + 1;
+}
+
 }  // namespace
 
 GamePlayPage::GamePlayPage(Parts parts)
@@ -99,6 +105,11 @@ void GamePlayPage::OnViewCreate() {
     if (auto* button = _skipButton.Get()) _skipToken = button->Click += [this] { OnSkipClicked(); };
     _bubbleViewController = std::make_unique<Tablewise::BubbleViewController>();
     _adsPlace = Tablewise::GameConfig::Instance().GameData()->AdsPlace;
+    if (_adsPlace != Tablewise::AdsPlace::Default && _adsPlace != Tablewise::AdsPlace::BetweenLevels) {
+        Engine::Log::Warning(Engine::Format("[GamePlayPage] Unknown AdsPlace {0}; the default place is used.",
+                                            static_cast<std::int32_t>(_adsPlace)));
+        _adsPlace = Tablewise::AdsPlace::Default;
+    }
 }
 
 void GamePlayPage::OnCloseStart() {
@@ -124,14 +135,8 @@ std::optional<GamePlayPage::Playable> GamePlayPage::FindPlayableEntry(int levelI
         return std::nullopt;
     }
     const Tablewise::SceneLoader::Model entry = *_currentGameModeInfo;
-    std::shared_ptr<Tablewise::BaseGameModeConfig> config;
-    try {
-        config = Tablewise::GameModeConfigs::GetModeConfig(entry.Mode);
-    } catch (const Tablewise::KeyNotFoundException&) {
-        return std::nullopt;
-    }
-    if (!config || !Engine::SceneManager::IsInBuild(config->Scene().AssetPath())) return std::nullopt;
-    if (entry.OptionIndex < 0 || entry.OptionIndex >= config->OptionsCount()) return std::nullopt;
+    auto config = Tablewise::GameModeConfigs::PlayableConfig(entry.Mode, entry.OptionIndex);
+    if (!config) return std::nullopt;
     return Playable{entry, std::move(config)};
 }
 
@@ -143,6 +148,7 @@ Engine::Task<bool> GamePlayPage::LoadPlayableLevel() {
         _state = LevelState::None;
         co_return false;
     }
+    const std::int32_t first = Settings::CurrentLevelNumber();
     for (int tries = 0; tries < count; ++tries) {
         const int index = Settings::CurrentLevelIndex();
         if (auto playable = FindPlayableEntry(index)) {
@@ -165,8 +171,10 @@ Engine::Task<bool> GamePlayPage::LoadPlayableLevel() {
                                               scene.SceneName()));
             if (scene.Scene().IsValid()) co_await Vorlane::SceneManagement::Scenes::Unload(scene);
         }
-        Settings::SetCurrentLevelNumber(Settings::CurrentLevelNumber() + 1);
+        Settings::SetCurrentLevelNumber(After(Settings::CurrentLevelNumber()));
     }
+    // Nothing was played: the pass counts no level as passed over.
+    Settings::SetCurrentLevelNumber(first);
     Engine::Log::Error("[GamePlayPage] No entry of the level list can be played; no level is loaded.");
     _state = LevelState::None;
     co_return false;
@@ -174,7 +182,7 @@ Engine::Task<bool> GamePlayPage::LoadPlayableLevel() {
 
 void GamePlayPage::SetDayLabel() {
     if (auto* text = _levelText.Get())
-        text->SetValue(Engine::Format(kDayFormat, Settings::CurrentLevelNumber() + 1));
+        text->SetValue(Engine::Format(kDayFormat, After(Settings::CurrentLevelNumber())));
 }
 
 void GamePlayPage::PlayAnimationOpen(Vorlane::UI::View* previousView) {
@@ -205,6 +213,7 @@ Engine::Task<> GamePlayPage::OpenFirstLevel(Engine::Ref<Vorlane::UI::View> previ
     }
     if (loaded) StartLevel();
     CompleteAnimationOpen();
+    NoticeUnsavedRun();
 }
 
 Engine::Task<> GamePlayPage::LoadNextLevel() {
@@ -355,19 +364,27 @@ void GamePlayPage::OnSettingsClicked() {
 void GamePlayPage::OnSkipClicked() {
     BaseGameMode* mode = _currentGameMode.Get();
     if (_state != LevelState::Playing || (mode && (mode->IsCompleted() || mode->IsDefeat()))) return;
+    // One skip at a time: taps while its check or its video runs start nothing more.
+    if (_skipInProgress) return;
+    _skipInProgress = true;
     SkipVideo().Forget();
 }
 
 Engine::Task<> GamePlayPage::SkipVideo() {
     co_await CheckConnection();
     auto& services = PageServices::Instance();
-    if (!services.IsRewardedLoaded(false)) co_return;
+    if (!services.IsRewardedLoaded(false)) {
+        _skipInProgress = false;
+        co_return;
+    }
     Engine::Time::SetTimeScale(0);
     Engine::Ref<GamePlayPage> page(this);
     services.ShowRewardedVideo(
         [page](bool rewarded) {
             Engine::Time::SetTimeScale(1);
-            if (rewarded && page) page->OnSkipRewarded();
+            if (!page) return;
+            page->_skipInProgress = false;
+            if (rewarded) page->OnSkipRewarded();
         },
         "SkipLevel");
 }
@@ -379,7 +396,19 @@ void GamePlayPage::OnSkipRewarded() {
     SkippedFlow().Forget();
 }
 
+void GamePlayPage::StoreAdvance() {
+    _endedLevelNumber = Settings::CurrentLevelNumber();
+    Settings::SetCurrentLevelNumber(After(_endedLevelNumber));
+}
+
+std::int32_t GamePlayPage::EndedLevelIndex() const {
+    return Settings::LevelIndexOf(_endedLevelNumber);
+}
+
 Engine::Task<> GamePlayPage::WonFlow() {
+    // Stored before anything is paid, so a process killed during the celebration resumes at the next
+    // level and never pays this one twice.
+    StoreAdvance();
     if (BasePopup::IsOpen<SettingsPopup>()) {
         auto closed =
             Engine::WaitUntil([] { return BasePopup::IsStackEmpty() && BasePopup::WaitingCount() == 0; });
@@ -394,6 +423,7 @@ Engine::Task<> GamePlayPage::WonFlow() {
 }
 
 Engine::Task<> GamePlayPage::SkippedFlow() {
+    StoreAdvance();
     Engine::Log::Warning("Skip video");
     if (Engine::Ref<BaseGameMode> mode = _currentGameMode) co_await mode->SkipLevel();
     ReportLevelEnd();
@@ -408,8 +438,8 @@ Engine::Task<> GamePlayPage::DebuggingLevelSkip() {
 
 void GamePlayPage::ReportLevelEnd() {
     auto& services = PageServices::Instance();
-    services.TryShowRateUs(Settings::CurrentLevelIndex() + 1);
-    services.LogLevelEvent(100, Settings::CurrentLevelNumber() + 1,
+    services.TryShowRateUs(EndedLevelIndex() + 1);
+    services.LogLevelEvent(100, After(_endedLevelNumber),
                            Qez::Analytics::Events::LevelStatus::Success,
                            SecondsBetween(_levelStartTime, services.Now()));
 }
@@ -431,7 +461,6 @@ Engine::Task<> GamePlayPage::Celebrate() {
 Engine::Task<> GamePlayPage::FinishAndLoadNext() {
     co_await HarderLevelsNotice();
     co_await UnloadLevel();
-    Settings::SetCurrentLevelNumber(Settings::CurrentLevelNumber() + 1);
     co_await LoadNextLevel();
     Vorlane::UI::BlockerManager::Hide();
 }
@@ -491,6 +520,16 @@ Engine::Task<> GamePlayPage::CheckConnection() {
     if (mode) mode->ResumeGamePlay();
 }
 
+void GamePlayPage::NoticeUnsavedRun() {
+    if (Settings::IsWritable() && Tablewise::PlayerController::IsWritable()) return;
+    Engine::Log::Warning("[GamePlayPage] A save file could not be read; nothing of this run is saved.");
+    if (!Registered<InfoMessageBox>()) return;
+    auto bag = std::make_shared<ViewParam>();
+    bag->Add(InfoMessageBox::MessageKey, std::string(kUnsavedRunMessage));
+    bag->Add(Vorlane::UI::AnimatedMessageBox::IsShowFadeKey, true);
+    Vorlane::UI::MessageBoxManager::Open<InfoMessageBox>(bag);
+}
+
 void GamePlayPage::OfferInterstitial() {
     auto& services = PageServices::Instance();
     if (!services.IsInterstitialAvailable()) return;
@@ -513,7 +552,7 @@ Engine::Task<> GamePlayPage::HarderLevelsNotice() {
     const Tablewise::DifficultyWindowData data = Tablewise::GameConfig::Instance().DifficultyWindowData();
     if (!data.Display) co_return;
     const auto& list = Tablewise::SceneLoader::Instance().GameModes();
-    const int i = Settings::CurrentLevelIndex();
+    const int i = EndedLevelIndex();
     const int n = static_cast<int>(list.size());
     if (i + 1 == n) Settings::SetLastMaxOptionNumber(0);
     if (!(i + 2 < n)) co_return;

@@ -5,6 +5,7 @@
 // second end, the restart, skip and settings buttons and the skip reward are ignored until the next
 // level has started.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
     static constexpr const char* kDayFormat = "Day {0}";
     static constexpr float kCrossFadeDuration = 0.75f;
     static constexpr float kCrossFadeScale = 5.0f;
+    static constexpr const char* kUnsavedRunMessage =
+        "Your saved game could not be read, so nothing from this session will be saved. It is kept as it "
+        "was: close the game and start it again to carry on from it.";
 
     // The parts the page's template authors.
     struct Parts {
@@ -116,6 +120,10 @@ private:
     // Marks a playing level as ending; false when it is not playing (the caller then does nothing).
     bool BeginEnding();
 
+    // Stores the next level number as soon as a level's end is decided; the flow that follows works
+    // with the number that ended.
+    void StoreAdvance();
+    std::int32_t EndedLevelIndex() const;
     Engine::Task<> WonFlow();
     Engine::Task<> SkipVideo();
     Engine::Task<> SkippedFlow();
@@ -128,6 +136,8 @@ private:
     Engine::Task<> LostFlow();
     Engine::Task<> RestartCore();
 
+    // Once per run, when a save file could not be read: the run is played but not saved.
+    void NoticeUnsavedRun();
     Engine::Task<> CheckConnection();
     void OfferInterstitial();
     Engine::Task<> HarderLevelsNotice();
@@ -147,6 +157,10 @@ private:
     // None until an interstitial this page asked for has closed.
     std::optional<std::chrono::system_clock::time_point> _lastInterstitialTime;
     bool _internetMessageBoxIsOpen = false;
+    // A skip's connection check or video is under way.
+    bool _skipInProgress = false;
+    // The level number of the level whose won or skipped flow runs.
+    std::int32_t _endedLevelNumber = 0;
     std::unique_ptr<Tablewise::BubbleViewController> _bubbleViewController;
 
     Engine::Ref<Tablewise::BaseGameMode> _currentGameMode;

@@ -44,6 +44,11 @@ std::string PlayerController::Path() {
     return Engine::Application::PersistentDataPath() + "/PlayerData.byte";
 }
 
+bool PlayerController::IsWritable() {
+    Data();
+    return State().writable;
+}
+
 void PlayerController::Init() {
     auto& state = State();
     auto restored = SaveManager::Restore<PlayerData>(Path());
@@ -82,8 +87,8 @@ void PlayerController::AddRandomCustomers() {
     const std::int64_t high = std::max(range->MinValue, range->MaxValue);
     std::uniform_int_distribution<std::int64_t> draw(low, high);
     const std::int64_t sum = static_cast<std::int64_t>(CountCustomers()) + draw(Engine::Random::Generator());
-    const std::int64_t saturated = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max());
+    // A remote range below 0 must not take customers away past none.
+    const std::int64_t saturated = std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max());
     SetCountCustomers(static_cast<std::int32_t>(saturated));
 }
 

@@ -27,6 +27,8 @@ public:
     static void AddRandomCustomers();
 
     static std::string Path();
+    // False when the file at start could not be read: nothing is saved over it for the run.
+    static bool IsWritable();
 };
 
 }  // namespace Tablewise

@@ -48,6 +48,11 @@ SettingsData& Settings::Data() {
     return *Loaded();
 }
 
+bool Settings::IsWritable() {
+    Data();
+    return State().writable;
+}
+
 void Settings::Store() {
     if (!State().writable) return;
     SaveManager::Save(Path(), *Loaded());
@@ -84,7 +89,10 @@ void Settings::SetLastMaxOptionNumber(std::int32_t value) {
 }
 
 std::int32_t Settings::CurrentLevelIndex() {
-    const std::int32_t number = CurrentLevelNumber();
+    return LevelIndexOf(CurrentLevelNumber());
+}
+
+std::int32_t Settings::LevelIndexOf(std::int32_t number) {
     const std::int32_t count = SceneLoader::Count();
     // A damaged or edited file may hold a negative level; it must still land inside the list.
     if (count <= 0) return number < 0 ? 0 : number;

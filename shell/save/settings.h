@@ -26,12 +26,16 @@ public:
     // The level number's place in the level list: never negative, and inside the list whenever the list
     // is not empty (an empty list gives the level number itself).
     static std::int32_t CurrentLevelIndex();
+    // The same for any level number.
+    static std::int32_t LevelIndexOf(std::int32_t number);
 
     // Deletes every file and folder in the persistent data folder and every player preference. What is
     // loaded stays in memory, and the next save writes it back.
     static void Reset();
 
     static std::string Path();
+    // False when the file at start could not be read: nothing is saved over it for the run.
+    static bool IsWritable();
 
 private:
     static SettingsData& Data();

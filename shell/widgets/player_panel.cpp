@@ -1,6 +1,7 @@
 #include "shell/widgets/player_panel.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/tween/tweens.h"
@@ -8,6 +9,17 @@
 #include "ui/text/text.h"
 
 namespace Tablewise {
+
+namespace {
+// The tween's float as a count: nearest integer, halves to even, kept inside the int range (a float
+// near the top of it rounds past it).
+std::int32_t ShownCount(float shown) {
+    const double rounded = std::nearbyint(static_cast<double>(shown));
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (rounded >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(rounded);
+}
+}  // namespace
 
 void PlayerPanel::OnCreate() {
     if (_countCustomers) _initCustomerColor = _countCustomers->Color();
@@ -40,9 +52,7 @@ void PlayerPanel::OnCustomersChanged(std::int32_t value) {
     const std::uint64_t id = ++_sequenceId;
     auto count = Engine::Tweens::Virtual(static_cast<float>(_customerValue), static_cast<float>(value), 0.8f,
                                          [self](float shown) {
-                                             // Nearest integer, halves to even.
-                                             if (self)
-                                                 self->Show(static_cast<std::int32_t>(std::nearbyint(shown)));
+                                             if (self) self->Show(ShownCount(shown));
                                          });
     auto pulse =
         Engine::Tweens::PunchScale(scaled, Engine::Vector3(0.45f, 0.45f, 0.45f), 0.2f, 0, 1.0f).SetLoops(3);

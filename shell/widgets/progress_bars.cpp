@@ -1,6 +1,7 @@
 #include "shell/widgets/progress_bars.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
@@ -47,14 +48,21 @@ Engine::Vector2 ProgressBar::TargetSize(float value) const {
     return size;
 }
 
+namespace {
+// A mode's done / total with a total of 0 gives NaN; it counts as empty.
+float ClampedValue(float value) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+}  // namespace
+
 void ProgressBar::SetValue(float value) {
-    value = std::clamp(value, 0.0f, 1.0f);
+    value = ClampedValue(value);
     if (ProgressSprite) ProgressSprite->SetSize(TargetSize(value));
     Changed.Invoke(value);
 }
 
 void ProgressBar::SetAnimationValue(float value, float time, std::function<void()> onComplete) {
-    value = std::clamp(value, 0.0f, 1.0f);
+    value = ClampedValue(value);
     if (ProgressSprite) {
         Engine::Tween tween =
             AnimationExtensions::DOSizeSprite(ProgressSprite.Get(), TargetSize(value), time);

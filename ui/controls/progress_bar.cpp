@@ -1,5 +1,7 @@
 #include "ui/controls/progress_bar.h"
 
+#include <cmath>
+
 #include "ui/controls/toolkit_sprites.h"
 
 namespace Vorlane::UI {
@@ -12,7 +14,8 @@ float ProgressBar::Value() const {
 }
 
 void ProgressBar::SetValue(float value) {
-    float v = Engine::Mathf::Clamp01(value);
+    // NaN (a share of nothing) counts as empty.
+    float v = std::isnan(value) ? 0.0f : Engine::Mathf::Clamp01(value);
     if (auto* sprite = ProgressSprite.Get()) {
         Engine::Rect clip = sprite->ClipRect();
         if (_axes == Axes::Horizontal)

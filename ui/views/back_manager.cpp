@@ -61,9 +61,9 @@ bool BackManager::IsEmpty() {
 }
 
 void BackManager::OnUpdate() {
-    // The back key counts when it is let go.
+    // The back key counts when it is let go; a press and release within one sample counts too.
     bool held = Engine::Input::BackKeyHeld();
-    bool released = _backWasHeld && !held;
+    bool released = (_backWasHeld || Engine::Input::BackKeyWentDown()) && !held;
     _backWasHeld = held;
     if (!S().activeInput || !released) return;
     View* view = nullptr;

@@ -11,7 +11,9 @@
 #include "engine/runtime/thread_pool.h"
 #include "engine/scene/resources.h"
 #include "engine/testing/test_world.h"
+#include "engine/scene/scene_manager.h"
 #include "shell/config/game_config.h"
+#include "shell/config/game_mode_configs.h"
 #include "shell/config/remote_config_controller.h"
 #include "shell/config/scene_loader.h"
 
@@ -25,8 +27,22 @@ using Engine::ScriptedRemoteConfig;
 using Tablewise::GameConfig;
 using Tablewise::SceneLoader;
 
-// Shipped values the remote ones replace: two levels, an interval of 30 s, rate-us at level 3.
+// Shipped values the remote ones replace: two levels, an interval of 30 s, rate-us at level 3. The
+// modes the remote lists name (13 and 31, five options each) are in the build, so those lists can be played.
 void UseShippedValues() {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int mode : {13, 31}) {
+        const std::string name = "Remote" + std::to_string(mode);
+        Engine::Resources::SetJson("Test/Modes/" + name,
+                                   {{"_gameMode", mode},
+                                    {"_scene", {{"_sceneName", name}, {"_assetPath", "Scenes/" + name}}},
+                                    {"_options", nlohmann::json::array({{}, {}, {}, {}, {}})}});
+        rows.push_back({{"GameMode", mode}, {"Config", "Test/Modes/" + name}});
+        Tablewise::GameModeConfigs::RegisterConfigType<Tablewise::DefaultGameModeConfig>(
+            static_cast<Tablewise::GameModes>(mode));
+        Engine::SceneManager::AddToBuild(name, "Scenes/" + name, [](Engine::Scene) {});
+    }
+    Engine::Resources::SetJson("LevelsConfig/GameModeConfigs", {{"_list", rows}});
     Engine::Resources::SetJson(
         "LevelsConfig/SceneLoader",
         {{"_modesSequence", {{{"Mode", 0}, {"OptionIndex", 0}}, {{"Mode", 1}, {"OptionIndex", 0}}}}});
@@ -289,6 +305,38 @@ TEST(RemoteConfigControllerTest, DesktopClientWithAFileSource) {
               (SceneLoader::Model{Tablewise::GameModes::SushiTowers, 4}));
     EXPECT_FALSE(SceneLoader::Instance().GameModes()[1].has_value());
     EXPECT_FLOAT_EQ(GameConfig::Instance().InterstitialIntervalSeconds(), 45.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteConfigControllerTest, AListWithNothingPlayableKeepsThePreviousOne) {
+    struct Case {
+        const char* name;
+        const char* levels;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"an empty list", "[]", false},
+        {"only empty entries", "[null, null]", false},
+        {"an option past the mode's five", R"([{"Mode": 13, "OptionIndex": 5}])", false},
+        {"a mode without a row", R"([{"Mode": 2, "OptionIndex": 0}])", false},
+        {"one playable entry among others", R"([{"Mode": 2, "OptionIndex": 0}, {"Mode": 31, "OptionIndex": 4}])",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::TestWorld world;
+        UseShippedValues();
+        const std::string shipped = SceneLoader::Instance().GetCurrentLevelsData();
+        UseScriptedClient(Success({{"levels_config", c.levels}}));
+        RemoteConfigController::Init();
+        ASSERT_TRUE(FinishFetch(world));
+        const bool kept = SceneLoader::Instance().GetCurrentLevelsData() == shipped;
+        EXPECT_EQ(kept, !c.applied);
+        EXPECT_EQ(world.Log().Count("has no playable entry; the previous list is kept"), c.applied ? 0u : 1u);
+    }
 }
 
 }  // namespace

@@ -91,10 +91,11 @@ TEST(LevelLoopTest, NothingPlayableMakesOnePassThenStaysOnThePageWithoutALevel) 
     w.world.RunFrames(120);
     EXPECT_EQ(w.Page()->State(), GamePlayPage::LevelState::None);
     EXPECT_EQ(w.Page()->CurrentGameMode(), nullptr);
-    EXPECT_EQ(Settings::CurrentLevelNumber(), 3);
+    // A pass that plays nothing counts no level as passed over.
+    EXPECT_EQ(Settings::CurrentLevelNumber(), 0);
     EXPECT_EQ(w.world.Log().Count("No entry of the level list can be played"), 1u);
     EXPECT_EQ(w.world.Log().Count("not found!"), 1u);
-    EXPECT_EQ(DayLabel(w), "Day 4");
+    EXPECT_EQ(DayLabel(w), "Day 1");
     // The picture the first level fades in from no longer hides the page.
     EXPECT_FALSE(PagePart(w, "CrossScenePicture")->ActiveSelf());
 }

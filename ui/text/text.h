@@ -207,7 +207,9 @@ private:
 
     // Layout and mesh (text_layout.cpp).
     void RebuildTextInfo();
-    void UpdateLines();
+    // `fromRecords` false: the records are those of the last call (the wrapping only turned spaces into
+    // feeds), so their measures are read from _lineMeasures.
+    void UpdateLines(bool fromRecords = true);
     void LineBreaks();
     void HorizontalScale();
     void VerticalScale();
@@ -265,6 +267,16 @@ private:
     std::vector<LineRange> _lines;
     std::vector<float> _lineMaxSize;
     std::vector<std::uint8_t> _imageFlags;
+    // What the word wrapping and the lines after it read of each record, taken in the first walk that
+    // finds the lines: the wrapping may start over many times and the lines are found again after it,
+    // and this list is a twelfth of the records those walks would read again.
+    struct LineMeasure {
+        float fontSize;
+        float advance;       // between characters
+        float startAdvance;  // as a line's first character
+        float wrapAdvance;   // as the wrapping measures it
+    };
+    std::vector<LineMeasure> _lineMeasures;
     int _imageCount = 0;
     std::vector<GlyphRequest> _glyphRequests;
     std::vector<std::size_t> _missingGlyphs;

@@ -78,7 +78,7 @@ void Text::RebuildTextInfo() {
     _textHeight = GetTextHeight(_hyphenedText, _factorSize);
 }
 
-void Text::UpdateLines() {
+void Text::UpdateLines(bool fromRecords) {
     _lines.clear();
     const int n = static_cast<int>(_hyphenedText.size());
     int start = 0;
@@ -92,8 +92,13 @@ void Text::UpdateLines() {
     // One walk over the records: which are images, and the largest size of each line, used for every
     // baseline of the layout.
     const int records = static_cast<int>(_info.size());
-    _imageFlags.assign(_info.size(), 0);
-    _imageCount = 0;
+    // The images do not change when the wrapping turns spaces into feeds.
+    if (fromRecords) {
+        _imageFlags.assign(_info.size(), 0);
+        _imageCount = 0;
+        if (_lineBreaking) _lineMeasures.resize(_info.size());
+    }
+    const bool keep = fromRecords && _lineBreaking;
     _lineMaxSize.clear();
     // In the same walk (the lines cover the text in order), the widest line before any shrinking:
     // the advances between feeds, a line's first character and the text's last measured to their
@@ -104,25 +109,46 @@ void Text::UpdateLines() {
     for (const LineRange& line : _lines) {
         float m = _scale;
         for (int i = line.first; i <= line.last && i < records; ++i) {
+            const bool feed = _hyphenedText[i] == u'\n';
+            const bool atStart = i == 0 || _hyphenedText[i - 1] == u'\n';
+            if (!fromRecords) {
+                const LineMeasure& lm = _lineMeasures[i];
+                if (!_imageFlags[i] && _hyphenedText[i] != u' ') m = std::max(m, lm.fontSize);
+                if (feed) {
+                    widest = std::max(widest, width);
+                    width = 0;
+                } else if (i + 1 == n) {
+                    width += Advance(_info[i], _characterSpacing, _info[i].CharacterInfo.size, true, atStart);
+                } else {
+                    width += atStart ? lm.startAdvance : lm.advance;
+                }
+                continue;
+            }
             const TextInfo& r = _info[i];
             const bool image = IsImage(r);
             _imageFlags[i] = image ? 1 : 0;
             _imageCount += image;
             if (!image && _hyphenedText[i] != u' ') m = std::max(m, r.FontSize);
-            if (_hyphenedText[i] == u'\n') {
+            if (keep) {
+                const int size = r.CharacterInfo.size;
+                _lineMeasures[i] = {r.FontSize, Advance(r, _characterSpacing, size, false, false),
+                                    Advance(r, _characterSpacing, size, false, true),
+                                    Advance(r, _characterSpacing, _quality, false, false)};
+            }
+            if (feed) {
                 widest = std::max(widest, width);
                 width = 0;
             } else {
-                width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == n,
-                                 i == 0 || _hyphenedText[i - 1] == u'\n');
+                width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == n, atStart);
             }
         }
         _lineMaxSize.push_back(m);
         next = std::max(next, line.last + 1);
     }
     _unscaledWidth = std::max(widest, width);
-    for (int i = next; i < records; ++i) {  // records past the display text
+    for (int i = next; fromRecords && i < records; ++i) {  // records past the display text
         _imageFlags[i] = IsImage(_info[i]) ? 1 : 0;
+        if (keep) _lineMeasures[i] = {_info[i].FontSize, 0, 0, Advance(_info[i], _characterSpacing, _quality, false, false)};
         _imageCount += _imageFlags[i];
     }
 }
@@ -330,8 +356,8 @@ void Text::LineBreaks() {
             finishLine();
             lineStart = i + 1;
             lastSpace = none;
-        } else if (i < _info.size()) {
-            s += Advance(_info[i], _characterSpacing, _quality, false, false) * _factorSize;
+        } else if (i < _lineMeasures.size()) {
+            s += _lineMeasures[i].wrapAdvance * _factorSize;
         }
         if (w[i] == u' ' && i > lineStart) lastSpace = i;
         if (s > bx && i >= 1) {
@@ -365,7 +391,7 @@ void Text::LineBreaks() {
         else feed.size = size;
         _info[j] = TextInfo(_info[j], feed);
     }
-    UpdateLines();
+    UpdateLines(false);
 }
 
 void Text::HorizontalScale() {

@@ -1,7 +1,8 @@
 // The level loop at its edges, one row each: a save at the largest level number, a share of nothing on a
 // progress bar, a back key pressed and let go within one input sample, Skip tapped three times while its
 // video plays, a remote level list with nothing playable, customer bounds below 0 and a count at the top
-// of the range, a process killed right after a win, and a save that cannot be read.
+// of the range, a process killed right after a win, a save that cannot be read, and an ads place that
+// is neither of the two.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -226,6 +227,19 @@ void UnreadableSave() {
     EXPECT_TRUE(std::filesystem::is_symlink(Settings::Path()));
 }
 
+void UnknownAdsPlace() {
+    LoopWorld w(TwoLevels({{"AdsPlace", 7}}));
+    w.services->interstitialAvailable = true;
+    ASSERT_TRUE(w.BootToGamePlay());
+    ASSERT_TRUE(w.RunUntilPlaying());
+    EXPECT_EQ(w.Page()->AdsPlace(), Tablewise::AdsPlace::Default);
+    EXPECT_EQ(w.world.Log().Count("Unknown AdsPlace 7"), 1u);
+    ASSERT_TRUE(w.WinAndWait());
+    // Offered where the default place offers it: right after the level event.
+    EXPECT_THAT(LoopWorld::TraceOf({"LevelEvent", "Interstitial", "A.AnimateClose"}),
+                ::testing::ElementsAre("LevelEvent 100 1 1", "Interstitial", "A.AnimateClose"));
+}
+
 struct Edge {
     const char* name;
     void (*run)();
@@ -244,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Loop, LoopEdges,
                                            Edge{"UnplayableRemoteList", UnplayableRemoteList},
                                            Edge{"CustomerBounds", CustomerBounds},
                                            Edge{"KillRightAfterCompleted", KillRightAfterCompleted},
-                                           Edge{"UnreadableSave", UnreadableSave}),
+                                           Edge{"UnreadableSave", UnreadableSave},
+                                           Edge{"UnknownAdsPlace", UnknownAdsPlace}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -283,6 +283,12 @@ private:
     std::vector<int> _pendingImages;
     mutable FontMetrics _metrics;
     std::vector<int> _lineBreaks;
+    // The alignment worked out by ApplyOffsetDataToTextInfo and not yet written into the records:
+    // the mesh walk that follows every layout writes it as it goes, which saves a walk over them.
+    bool _offsetPending = false;
+    float _offsetLeft = 0;
+    std::vector<float> _lineShifts;  // by line, as _lineBreaks
+    void ApplyPendingOffset(std::size_t from);
     float _widestLine = 0;
     float _unscaledWidth = 0;  // the widest line before the shrink factor, as UpdateLines left it
     float _textHeight = 0;

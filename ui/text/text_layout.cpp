@@ -463,22 +463,34 @@ void Text::RedefinePositionCharacters() {
 }
 
 void Text::ApplyOffsetDataToTextInfo() {
+    _offsetPending = false;
     if (_lineBreaks.empty()) return;
     float a = -std::numeric_limits<float>::infinity();
     for (int b : _lineBreaks) a = std::max(a, _info[b].TopRightVert().x);
     const int column = Column(_textAnchor);
-    // Each line moves by its alignment shift and then every record left by a, in one walk.
-    int previous = -1;
+    // Each line moves by its alignment shift and then every record left by a; the records are
+    // written by the mesh walk (ApplyPendingOffset).
+    _lineShifts.clear();
     for (int b : _lineBreaks) {
         const float r = _info[b].TopRightVert().x;
-        const float shift = column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f;
-        for (int i = previous + 1; i <= b; ++i) {
-            if (shift != 0) _info[i].Position.x += shift;
-            _info[i].Position.x -= a;
-        }
-        previous = b;
+        _lineShifts.push_back(column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f);
     }
-    for (std::size_t i = static_cast<std::size_t>(previous + 1); i < _info.size(); ++i) _info[i].Position.x -= a;
+    _offsetLeft = a;
+    _offsetPending = true;
+}
+
+void Text::ApplyPendingOffset(std::size_t from) {
+    if (!_offsetPending) return;
+    _offsetPending = false;
+    const float a = _offsetLeft;
+    std::size_t k = 0;
+    const std::size_t lines = _lineBreaks.size();
+    for (std::size_t i = from; i < _info.size(); ++i) {
+        while (k < lines && static_cast<int>(i) > _lineBreaks[k]) ++k;
+        const float shift = k < lines ? _lineShifts[k] : 0.0f;
+        if (shift != 0) _info[i].Position.x += shift;
+        _info[i].Position.x -= a;
+    }
 }
 
 Engine::Vector2 Text::TextSize() { return {_widestLine, _textHeight}; }
@@ -553,8 +565,20 @@ void Text::RegenerateMesh() {
     std::size_t q = 0;
     Engine::Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
     bool zeroSlots = false;
+    // The alignment of the layout just made is written here, record by record.
+    const bool align = _offsetPending;
+    _offsetPending = false;
+    const float alignLeft = _offsetLeft;
+    const std::size_t lines = _lineBreaks.size();
+    std::size_t line = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const TextInfo& r = _info[i];
+        TextInfo& r = _info[i];
+        if (align) {
+            while (line < lines && static_cast<int>(i) > _lineBreaks[line]) ++line;
+            const float shift = line < lines ? _lineShifts[line] : 0.0f;
+            if (shift != 0) r.Position.x += shift;
+            r.Position.x -= alignLeft;
+        }
         const std::size_t v = 4 * i;
         if (r.QuadData || _hyphenedText[i] == u' ') {
             std::fill_n(_endVerts.begin() + static_cast<std::ptrdiff_t>(v), 4, Engine::Vector3(0, 0, 0));
@@ -600,6 +624,10 @@ void Text::RegenerateMesh() {
         triangles += 6;
     }
     _textTris.resize(triangles);
+    if (align && n < _info.size()) {  // records past the display text
+        _offsetPending = true;
+        ApplyPendingOffset(n);
+    }
     if (zeroSlots) {
         lo = glm::min(lo, Engine::Vector3(0, 0, 0));
         hi = glm::max(hi, Engine::Vector3(0, 0, 0));

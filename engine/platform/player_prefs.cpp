@@ -308,9 +308,11 @@ private:
             const bool ok = WriteFile(values, path, text, error);
             values.clear();
             lock.lock();
-            if (ok && _journaled == generation) {
+            // The journal goes only while no newer one is in place, and under the lock, so that a save
+            // cannot rename its journal in between.
+            if (ok && _journaled == generation && AtomicFile::Remove(JournalPath(path))) {
                 lock.unlock();
-                DropJournal(path);
+                AtomicFile::SyncFolder(FolderOf(path));
                 lock.lock();
             }
             _failure = ok ? std::string() : (error.empty() ? "unknown error" : error);

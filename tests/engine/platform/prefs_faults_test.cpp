@@ -299,6 +299,33 @@ TEST(PlayerPrefsFaults, SavesFasterThanTheDiskAreCoalesced) {
     EXPECT_EQ(PlayerPrefs::GetInt("counter"), 40);
 }
 
+// A rewrite dropping its journal just as a newer save puts its own in place: the newer journal stays
+// until its own values are in the file.
+TEST(PlayerPrefsFaults, ARewriteNeverDropsTheJournalOfANewerSave) {
+    Testing::TestWorld world;
+    const std::string journal = JournalPath();
+    std::atomic<int> phase{0};
+    Faults faults([&](FileStep step, const std::string& path) {
+        if (step == FileStep::Remove && EndsWith(path, ".journal") && phase == 0) {
+            phase = 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else if (step == FileStep::Create && EndsWith(path, "prefs.json") && phase == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the newer rewrite waits
+        }
+        return 0;
+    });
+    PlayerPrefs::SetInt("counter", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    while (phase == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PlayerPrefs::SetInt("counter", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the older rewrite's drop
+    EXPECT_TRUE(fs::exists(journal)) << "the journal of a save that returned true was dropped";
+    EXPECT_TRUE(PlayerPrefs::Flush());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("counter"), 2);
+}
+
 // Sent to the background, a phone app may be killed or lose power: when the pause notice returns, the
 // values are on disk, not only in the system. Waiting has a bound, and passing it is said.
 TEST(PlayerPrefsFaults, APauseReturnsWithTheValuesOnDisk) {

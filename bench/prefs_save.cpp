@@ -39,26 +39,34 @@ void SaveWhileACommitIsInFlight(benchmark::State& state, std::chrono::microsecon
         }
         return 0;
     });
-    std::vector<double> micros;
-    int during = 0, value = 0;
+    std::vector<double> micros, duringMicros;
+    int value = 0;
     for (auto _ : state) {
         PlayerPrefs::SetInt("count_0", ++value);
-        during += inFlight.load();
+        const bool during = inFlight.load();
         const auto started = Clock::now();
         const bool saved = PlayerPrefs::Save();
         const auto took = Clock::now() - started;
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         micros.push_back(std::chrono::duration<double, std::micro>(took).count());
+        if (during) duringMicros.push_back(micros.back());
         if (!saved) state.SkipWithError("a save failed");
         std::this_thread::sleep_for(pace);
     }
     Engine::detail::SetFileFaultHook(nullptr);
     if (!PlayerPrefs::Flush()) state.SkipWithError("the last save did not reach the disk");
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p90_us"] = micros[micros.size() * 9 / 10];
-    state.counters["max_us"] = micros.back();
-    state.counters["in_flight"] = static_cast<double>(during) / static_cast<double>(micros.size());
+    // The figure asked for is the median of the saves that found a rewrite in flight.
+    auto at = [](std::vector<double>& v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
+    state.counters["in_flight"] = static_cast<double>(duringMicros.size()) / static_cast<double>(micros.size());
+    state.counters["in_flight_median_us"] = at(duringMicros, 0.5);
+    state.counters["in_flight_p90_us"] = at(duringMicros, 0.9);
+    state.counters["median_us"] = at(micros, 0.5);
+    state.counters["p90_us"] = at(micros, 0.9);
+    state.counters["max_us"] = at(micros, 1.0);
 }
 
 void BM_PrefsSaveWhileCommitInFlight(benchmark::State& state) {
@@ -72,3 +80,4 @@ BENCHMARK(BM_PrefsSaveWhileCommitInFlight)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -74,11 +75,11 @@ std::string FolderOf(const std::string& path) {
 }
 
 // ".<name>.<pid>-<n>.tmp": one name per writer and write, so two writers never share a file.
-std::string BesideName(const std::string& path) {
-    static std::atomic<unsigned long> counter{0};
+// Number 0 is the spare's (WriteThroughSpare); the others are taken once each.
+std::string BesideName(const std::string& path, unsigned long number) {
     const std::filesystem::path target(path);
     const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + ".tmp";
+                             std::to_string(number) + ".tmp";
     return (std::filesystem::path(FolderOf(path)) / name).string();
 }
 
@@ -105,7 +106,8 @@ long WriterOf(const std::string& name) {
 
 std::optional<std::string> AtomicFile::WriteBeside(const std::string& path, std::string_view bytes, bool sync,
                                                    std::string* error) {
-    const std::string beside = BesideName(path);
+    static std::atomic<unsigned long> counter{1};
+    const std::string beside = BesideName(path, counter.fetch_add(1));
     int fd = Step(FileStep::Create, path,
                   [&] { return ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
     // Errors name the target, not the name beside it, so that the same failure reads the same.
@@ -141,6 +143,47 @@ bool AtomicFile::Rename(const std::string& from, const std::string& to, std::str
     const int err = errno;
     if (WriterOf(std::filesystem::path(from).filename().string()) >= 0) ::unlink(from.c_str());
     return Fail(error, "rename " + to, err);
+}
+
+std::string AtomicFile::SpareName(const std::string& path) {
+    return BesideName(path, 0);
+}
+
+bool AtomicFile::WriteThroughSpare(const std::string& path, std::string_view bytes, const std::string& spare,
+                                   std::string* error) {
+    // Written over in place (no truncation to nothing, which also makes some file systems write out).
+    int fd = Step(FileStep::Create, path, [&] { return ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644); });
+    if (fd < 0) return Fail(error, "create beside " + path, errno);
+    auto failed = [&](const std::string& what) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(spare.c_str());  // gives the room back on a full disk
+        return Fail(error, what, err);
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = Step(FileStep::Write, path, [&] {
+            return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        });
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed("write beside " + path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 ||
+        (info.st_size > static_cast<off_t>(bytes.size()) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0))
+        return failed("write beside " + path);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return failed("close beside " + path);
+    const int exchanged = Step(FileStep::Rename, path, [&] {
+        return ::renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    });
+    if (exchanged == 0) return true;
+    // Nothing to exchange with yet, or a file system without exchanges: a plain rename.
+    if (errno == ENOENT || errno == EINVAL || errno == ENOSYS) return Rename(spare, path, error);
+    return failed("rename " + path);
 }
 
 bool AtomicFile::Remove(const std::string& path, std::string* error) {

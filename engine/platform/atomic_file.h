@@ -41,6 +41,16 @@ public:
                                                   std::string* error = nullptr);
     // Renames `from` over `to` (the name from WriteBeside is removed when that fails).
     static bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
+    // A file rewritten often that need not reach the disk yet (a journal), written without making a
+    // new file each time: the bytes go over `spare`, a file beside `path` kept from the last time (made
+    // when missing), which then trades names with `path`, so that it holds the old bytes for the next
+    // time. `path` holds the old or the new bytes throughout, and the file system is not asked to write
+    // the new ones out first, as renaming over a file makes some do (a millisecond or more on a busy
+    // disk). When `path` is missing the spare is renamed to it.
+    static bool WriteThroughSpare(const std::string& path, std::string_view bytes, const std::string& spare,
+                                  std::string* error = nullptr);
+    // This process's spare for `path`.
+    static std::string SpareName(const std::string& path);
     // A file that is already gone counts as removed.
     static bool Remove(const std::string& path, std::string* error = nullptr);
     // Flushes the folder's entries (the renames and removals in it) to disk.

@@ -241,12 +241,14 @@ public:
         return *w;
     }
 
-    // Puts the new journal (written beside the old one) in place and hands its values over. The
-    // rename is ordered against the thread's dropping of the journal, so that a journal newer than
-    // the file is never dropped. False (the old journal stays) when the rename failed.
-    bool Submit(const std::string& beside, const Values& values, const std::string& path, std::string& error) {
+    // Writes the new journal beside the old one, puts it in place and hands its values over. All of
+    // it is ordered against the thread's dropping of the journal, so that a journal newer than the
+    // file is never dropped. False (the old journal stays) when the journal could not be written.
+    bool Submit(std::string_view journal, const Values& values, const std::string& path, std::string& error) {
         std::lock_guard lock(_mutex);
-        if (!AtomicFile::Rename(beside, JournalPath(path), &error)) return false;
+        const std::string journalPath = JournalPath(path);
+        if (!AtomicFile::WriteThroughSpare(journalPath, journal, AtomicFile::SpareName(journalPath), &error))
+            return false;
         _journaled = ++_generation;
         _values = values;
         _path = path;
@@ -292,6 +294,17 @@ public:
     }
 
 private:
+    // The journal's file becomes the spare the next journal is written over, when there is none, so
+    // that a save finds one ready rather than making a new file.
+    static bool DropJournalToSpare(const std::string& path) {
+        const std::string journal = JournalPath(path), spare = AtomicFile::SpareName(journal);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(spare, ec)) &&
+            AtomicFile::Rename(journal, spare))
+            return true;
+        return AtomicFile::Remove(journal);
+    }
+
     void Run() {
         std::string text;  // kept between saves
         std::unique_lock lock(_mutex);
@@ -309,8 +322,8 @@ private:
             values.clear();
             lock.lock();
             // The journal goes only while no newer one is in place, and under the lock, so that a save
-            // cannot rename its journal in between.
-            if (ok && _journaled == generation && AtomicFile::Remove(JournalPath(path))) {
+            // cannot put its journal in place in between.
+            if (ok && _journaled == generation && DropJournalToSpare(path)) {
                 lock.unlock();
                 AtomicFile::SyncFolder(FolderOf(path));
                 lock.lock();
@@ -574,8 +587,7 @@ bool PlayerPrefs::Save() {
     Encode(p.values, p.journal);
     const std::string path = FilePath();
     std::string error;
-    auto beside = AtomicFile::WriteBeside(JournalPath(path), p.journal, false, &error);
-    if (!beside || !Writer::Get().Submit(*beside, p.values, path, error)) {
+    if (!Writer::Get().Submit(p.journal, p.values, path, error)) {
         SaveFailed(error);
         return false;
     }

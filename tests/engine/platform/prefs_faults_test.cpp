@@ -243,8 +243,10 @@ TEST(PlayerPrefsFaults, WriteFaultsAtEachStepLoseNoAcknowledgedSave) {
             EXPECT_TRUE(PlayerPrefs::IsDirty());
             EXPECT_EQ(world.Log().Count("could not be saved"), said);
         }
+        // Nothing half-written is left beside the files (the journal's spare is kept on purpose).
+        const std::string spare = AtomicFile::SpareName(JournalPath());
         for (auto& entry : fs::directory_iterator(world.DataPath()))
-            EXPECT_FALSE(EndsWith(entry.path().string(), ".tmp")) << entry.path() << " left behind";
+            if (entry.path() != spare) EXPECT_FALSE(EndsWith(entry.path().string(), ".tmp")) << entry.path();
 
         // A start after the process died here.
         PlayerPrefs::Reload();
@@ -306,7 +308,10 @@ TEST(PlayerPrefsFaults, ARewriteNeverDropsTheJournalOfANewerSave) {
     const std::string journal = JournalPath();
     std::atomic<int> phase{0};
     Faults faults([&](FileStep step, const std::string& path) {
-        if (step == FileStep::Remove && EndsWith(path, ".journal") && phase == 0) {
+        // The journal goes by a removal, or by a rename to the spare the next one is written over.
+        const bool drop = (step == FileStep::Remove && EndsWith(path, ".journal")) ||
+                          (step == FileStep::Rename && path == AtomicFile::SpareName(journal));
+        if (drop && phase == 0) {
             phase = 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         } else if (step == FileStep::Create && EndsWith(path, "prefs.json") && phase == 1) {

@@ -74,11 +74,12 @@ std::string FolderOf(const std::string& path) {
     return dir.empty() ? "." : dir;
 }
 
-// ".<name>.<pid>-<n>.tmp": one name per writer and write, so two writers never share a file.
+// "<name>.<pid>-<n>.tmp": one name per writer and write, so two writers never share a file. It starts
+// with the target's name, so that what lists a folder's files by their names finds it with them.
 // Number 0 is the spare's (WriteThroughSpare); the others are taken once each.
 std::string BesideName(const std::string& path, unsigned long number) {
     const std::filesystem::path target(path);
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+    const std::string name = target.filename().string() + "." + std::to_string(::getpid()) + "-" +
                              std::to_string(number) + ".tmp";
     return (std::filesystem::path(FolderOf(path)) / name).string();
 }
@@ -86,7 +87,7 @@ std::string BesideName(const std::string& path, unsigned long number) {
 // The writer's process of a name made by BesideName, or -1 for any other name.
 long WriterOf(const std::string& name) {
     constexpr std::string_view tail = ".tmp";
-    if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    if (name.size() < 8 || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
         return -1;
     const std::string stem = name.substr(0, name.size() - tail.size());
     const std::size_t dot = stem.rfind('.');

@@ -307,9 +307,9 @@ TEST(AtomicFile, LeftoversOfKilledWritersAreClearedWhenTheFolderIsLocked) {
     Testing::TestWorld world;
     std::filesystem::path folder = world.DataPath() + "/fresh";
     std::filesystem::create_directory(folder);
-    const std::string others = (folder / ".prefs.json.999999999-3.tmp").string();
-    const std::string ours = (folder / (".prefs.json." + std::to_string(::getpid()) + "-7.tmp")).string();
-    const std::string player = (folder / ".notes.tmp").string();  // not a name the writers make
+    const std::string others = (folder / "prefs.json.999999999-3.tmp").string();
+    const std::string ours = (folder / ("prefs.json." + std::to_string(::getpid()) + "-7.tmp")).string();
+    const std::string player = (folder / "notes.tmp").string();  // not a name the writers make
     for (const auto& path : {others, ours, player}) std::ofstream(path) << "x";
     ASSERT_EQ(DataFolderLock::Acquire(folder.string()), DataFolderLock::Result::Held);
     EXPECT_FALSE(std::filesystem::exists(others));

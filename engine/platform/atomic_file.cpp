@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "engine/platform/file_faults.h"
 
@@ -103,10 +104,9 @@ long WriterOf(const std::string& name) {
     }
     return pid;
 }
-}  // namespace
-
-std::optional<std::string> AtomicFile::WriteBeside(const std::string& path, std::string_view bytes, bool sync,
-                                                   std::string* error) {
+// The bytes in a new file beside `path`, flushed to disk; its name, or none (with the error, and
+// nothing left behind).
+std::optional<std::string> WriteBeside(const std::string& path, std::string_view bytes, std::string* error) {
     static std::atomic<unsigned long> counter{1};
     const std::string beside = BesideName(path, counter.fetch_add(1));
     int fd = Step(FileStep::Create, path,
@@ -132,12 +132,14 @@ std::optional<std::string> AtomicFile::WriteBeside(const std::string& path, std:
         }
         done += static_cast<std::size_t>(n);
     }
-    if (sync && Step(FileStep::Sync, path, [&] { return ::fsync(fd); }) != 0) return failed("fsync beside " + path);
+    if (Step(FileStep::Sync, path, [&] { return ::fsync(fd); }) != 0) return failed("fsync beside " + path);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return failed("close beside " + path);
     return beside;
 }
+
+}  // namespace
 
 bool AtomicFile::Rename(const std::string& from, const std::string& to, std::string* error) {
     if (Step(FileStep::Rename, to, [&] { return ::rename(from.c_str(), to.c_str()); }) == 0) return true;
@@ -206,7 +208,7 @@ bool AtomicFile::SyncFolder(const std::string& folder, std::string* error) {
 }
 
 bool AtomicFile::Write(const std::string& path, std::string_view bytes, std::string* error) {
-    auto beside = WriteBeside(path, bytes, true, error);
+    auto beside = WriteBeside(path, bytes, error);
     if (!beside || !Rename(*beside, path, error)) return false;
     return SyncFolder(FolderOf(path), error);
 }

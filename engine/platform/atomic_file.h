@@ -2,7 +2,6 @@
 // Whole-file writes that never leave a half-written file (the bytes go into a file of their own beside
 // the target, flushed to disk, which is then renamed over it), and reads that tell a missing file from
 // one that is there but cannot be read. Every step goes through the seam of `file_faults.h`.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,12 +33,7 @@ public:
     static bool Write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
     static Contents Read(const std::string& path);
 
-    // Write in two halves, for callers that must order the rename against something of their own.
-    // The bytes in a new file beside `path` under a name no other writer uses, flushed to disk when
-    // `sync`; its name, or none (with the error, and nothing left behind).
-    static std::optional<std::string> WriteBeside(const std::string& path, std::string_view bytes, bool sync,
-                                                  std::string* error = nullptr);
-    // Renames `from` over `to` (the name from WriteBeside is removed when that fails).
+    // Renames `from` over `to` (a name made beside a file by these writes is removed when that fails).
     static bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
     // A file rewritten often that need not reach the disk yet (a journal), written without making a
     // new file each time: the bytes go over `spare`, a file beside `path` kept from the last time (made

@@ -245,8 +245,11 @@ TEST(PlayerPrefsFaults, WriteFaultsAtEachStepLoseNoAcknowledgedSave) {
         }
         // Nothing half-written is left beside the files (the journal's spare is kept on purpose).
         const std::string spare = AtomicFile::SpareName(JournalPath());
-        for (auto& entry : fs::directory_iterator(world.DataPath()))
-            if (entry.path() != spare) EXPECT_FALSE(EndsWith(entry.path().string(), ".tmp")) << entry.path();
+        for (auto& entry : fs::directory_iterator(world.DataPath())) {
+            if (entry.path() != spare) {
+                EXPECT_FALSE(EndsWith(entry.path().string(), ".tmp")) << entry.path();
+            }
+        }
 
         // A start after the process died here.
         PlayerPrefs::Reload();

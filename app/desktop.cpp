@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder_lock.h"
 #include "engine/platform/screen.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
@@ -110,6 +111,12 @@ Engine::ApplicationDescription Description() {
 
 int RunDesktop(const Options& options) {
     Engine::Application::Describe(Description());
+    // One program per data folder: a second one would write over the first one's saves.
+    const std::string& dataFolder = Engine::Application::PersistentDataPath();
+    if (Engine::DataFolderLock::Acquire(dataFolder) == Engine::DataFolderLock::Result::InUse) {
+        Engine::Log::Error(Engine::Format("The data folder {0} is in use by another instance; exiting.", dataFolder));
+        return 1;
+    }
     Display display;
     if (!OpenDisplay(options, display)) return 1;
     Engine::Window* window = display.window.get();

@@ -1,5 +1,6 @@
 #include "engine/platform/application.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -83,8 +84,12 @@ void Application::NotifyFocus(bool hasFocus) {
 
 void Application::NotifyPause(bool paused) {
     A().paused = paused;
-    // Going to the background is when a phone may kill the process: keep what is unsaved.
-    if (paused) PlayerPrefs::Save();
+    // Going to the background is when a phone may kill the process or lose power: what is unsaved
+    // goes to disk, waited for within a bound the platform's background grace allows.
+    if (paused) {
+        PlayerPrefs::Save();
+        PlayerPrefs::Flush(std::chrono::seconds(2));
+    }
     detail::World::Get().BroadcastPause(paused);
 }
 

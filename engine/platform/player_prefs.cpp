@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,6 +27,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/data_folder_lock.h"
 
 namespace Engine {
 
@@ -39,6 +42,10 @@ struct PrefsState {
     Values values;
     bool loaded = false;
     bool dirty = false;
+    // False for the run when the files could not be read or the folder is another instance's.
+    bool writable = true;
+    bool saveFailed = false;  // the last save did not reach the system or the disk
+    std::set<std::string> said;  // the failures logged since the values were last on disk
     std::string journal;  // the last journal written, its room kept for the next (no fresh pages)
 };
 PrefsState& P() {
@@ -201,66 +208,50 @@ std::optional<Values> Decode(std::string_view text) {
     return values;
 }
 
-// Into the system, not yet to the disk: enough to outlive a killed process.
-bool WriteUnsynced(const std::string& path, std::string_view bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "write " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        error = "close " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+std::string FolderOf(const std::string& path) {
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    return dir.empty() ? "." : dir;
 }
 
-// Rewrites the file from the values and then drops the journal, flushing the folder so that a
-// journal dropped cannot come back after a power cut to stand for older values than the file's.
-bool WriteFileAndDropJournal(const Values& values, const std::string& path, std::string& text,
-                             std::string& error) {
+// The file's rewrite from the values: written beside, flushed, renamed over the old one, the folder
+// flushed.
+bool WriteFile(const Values& values, const std::string& path, std::string& text, std::string& error) {
     if (!Text(values, text)) {
         error = "a text that is not UTF-8";
         return false;
     }
-    if (!AtomicFile::Write(path, text, &error)) return false;
-    const std::string journal = JournalPath(path);
-    ::unlink(journal.c_str());
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return AtomicFile::Write(path, text, &error);
+}
+
+// Drops the journal of values now in the file. Failing here loses nothing (the journal holds what the
+// file holds, and is finished again at the next start), so it is not a failed save.
+void DropJournal(const std::string& path) {
+    if (AtomicFile::Remove(JournalPath(path))) AtomicFile::SyncFolder(FolderOf(path));
 }
 
 // Rewrites the file behind the game on a thread of its own: a save costs the game only its journal's
 // write into the system, and the file's text, its flush to disk and the rename (milliseconds, far
-// more on a busy disk) happen behind. One save is in hand at a time.
-class Committer {
+// more on a busy disk) happen behind. Saves are coalesced: one rewrite runs at a time, the newest
+// values handed over wait for it, and values that a newer save replaced before their turn are never
+// written. Process-wide: the thread outlives any engine context.
+class Writer {
 public:
-    static Committer& Get() {
-        static Committer* c = new Committer();  // never destroyed: its thread may outlive main
-        return *c;
+    static Writer& Get() {
+        static Writer* w = new Writer();  // never destroyed: its thread may outlive main
+        return *w;
     }
 
-    // Hands a save over; the one before must have been waited for.
-    void Submit(Values values, std::string path) {
+    // Writes the new journal beside the old one, puts it in place and hands its values over. All of
+    // it is ordered against the thread's dropping of the journal, so that a journal newer than the
+    // file is never dropped. False (the old journal stays) when the journal could not be written.
+    bool Submit(std::string_view journal, const Values& values, const std::string& path, std::string& error) {
         std::lock_guard lock(_mutex);
-        _values = std::move(values);
-        _path = std::move(path);
-        _error.clear();
+        const std::string journalPath = JournalPath(path);
+        if (!AtomicFile::WriteThroughSpare(journalPath, journal, AtomicFile::SpareName(journalPath), &error))
+            return false;
+        _journaled = ++_generation;
+        _values = values;
+        _path = path;
         _pending = true;
         if (!_started) {
             _started = true;
@@ -269,32 +260,77 @@ public:
             std::thread([this] { Run(); }).detach();
         }
         _work.notify_all();
+        return true;
     }
 
-    // Waits until the save in hand is on disk or has failed; its error, if it failed.
-    std::optional<std::string> Wait() {
+    // Waits until nothing is left to write (with no bound when `within` is none); false when the
+    // bound passed first.
+    bool Wait(std::optional<std::chrono::milliseconds> within) {
         std::unique_lock lock(_mutex);
-        _done.wait(lock, [&] { return !_pending; });
-        std::optional<std::string> error;
-        if (!_error.empty()) error = std::move(_error);
-        _error.clear();
-        _values.clear();
-        return error;
+        auto idle = [&] { return !_pending && !_busy; };
+        if (!within) {
+            _done.wait(lock, idle);
+            return true;
+        }
+        return _done.wait_for(lock, *within, idle);
+    }
+
+    // Whether the last rewrite failed: the values handed over last are then not in the file.
+    bool Failed() {
+        std::lock_guard lock(_mutex);
+        return !_failure.empty();
+    }
+    // A new data folder, or the same one read again: a failure before it is no longer to be made good.
+    void ForgetFailure() {
+        std::lock_guard lock(_mutex);
+        _failure.clear();
+    }
+    // The last rewrite's failure, once.
+    std::optional<std::string> TakeFailure() {
+        std::lock_guard lock(_mutex);
+        if (_failure.empty() || _reported) return std::nullopt;
+        _reported = true;
+        return _failure;
     }
 
 private:
+    // The journal's file becomes the spare the next journal is written over, when there is none, so
+    // that a save finds one ready rather than making a new file.
+    static bool DropJournalToSpare(const std::string& path) {
+        const std::string journal = JournalPath(path), spare = AtomicFile::SpareName(journal);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(spare, ec)) &&
+            AtomicFile::Rename(journal, spare))
+            return true;
+        return AtomicFile::Remove(journal);
+    }
+
     void Run() {
         std::string text;  // kept between saves
         std::unique_lock lock(_mutex);
         for (;;) {
             _work.wait(lock, [&] { return _pending; });
-            lock.unlock();
-            // Only this thread touches the save in hand until it says it is done.
-            std::string error;
-            const bool ok = WriteFileAndDropJournal(_values, _path, text, error);
-            lock.lock();
-            if (!ok) _error = error.empty() ? "unknown error" : error;
+            Values values = std::move(_values);
+            _values.clear();
+            const std::string path = _path;
+            const std::uint64_t generation = _journaled;
             _pending = false;
+            _busy = true;
+            lock.unlock();
+            std::string error;
+            const bool ok = WriteFile(values, path, text, error);
+            values.clear();
+            lock.lock();
+            // The journal goes only while no newer one is in place, and under the lock, so that a save
+            // cannot put its journal in place in between.
+            if (ok && _journaled == generation && DropJournalToSpare(path)) {
+                lock.unlock();
+                AtomicFile::SyncFolder(FolderOf(path));
+                lock.lock();
+            }
+            _failure = ok ? std::string() : (error.empty() ? "unknown error" : error);
+            _reported = false;
+            _busy = false;
             _done.notify_all();
         }
     }
@@ -305,31 +341,65 @@ private:
     static void Prepare() { Get()._mutex.lock(); }
     static void Parent() { Get()._mutex.unlock(); }
     static void Child() {
-        Committer& c = Get();
-        c._mutex.unlock();
-        new (&c._work) std::condition_variable();
-        new (&c._done) std::condition_variable();
-        c._started = false;
-        c._pending = false;
-        c._error.clear();
-        c._values.clear();
+        Writer& w = Get();
+        w._mutex.unlock();
+        new (&w._work) std::condition_variable();
+        new (&w._done) std::condition_variable();
+        w._started = false;
+        w._pending = false;
+        w._busy = false;
+        w._failure.clear();
+        w._values.clear();
     }
 
     std::mutex _mutex;
     std::condition_variable _work, _done;
-    Values _values;
+    Values _values;           // the newest values handed over, not yet taken by the thread
     std::string _path;
-    std::string _error;
+    std::uint64_t _generation = 0;
+    std::uint64_t _journaled = 0;  // the save whose journal is in place
+    std::string _failure;     // why the last rewrite failed, or empty
+    bool _reported = false;
     bool _pending = false;
+    bool _busy = false;
     bool _started = false;
 };
 
-// Waits for the last save to reach the disk; when it failed, says so and marks the values for the next.
-bool FinishPending() {
-    auto error = Committer::Get().Wait();
-    if (!error) return true;
-    Log::Error("Player preferences could not be saved: " + *error);
-    P().dirty = true;
+// Logs a save's failure once until the values are on disk again (a full disk fails every frame's save
+// alike).
+void SaveFailed(const std::string& error) {
+    auto& p = P();
+    p.saveFailed = true;
+    if (!p.said.insert(error).second) return;
+    Log::Error("Player preferences could not be saved: " + error);
+}
+
+// Picks up a rewrite that failed behind the game: said once, and the values are saved again next time.
+void TakeWriterFailure() {
+    if (auto error = Writer::Get().TakeFailure()) SaveFailed(*error);
+    if (Writer::Get().Failed())
+        P().dirty = true;
+    else if (!P().saveFailed)
+        P().said.clear();  // on disk again: the next failure is news
+}
+
+// Nothing is written over a file that is there but could not be read: the player's values may still
+// be in it. It is left as it is for the run, and read again at the next start.
+void KeepUntouched(const std::string& why) {
+    P().writable = false;
+    Log::Error("Player preferences are left as they are and nothing is saved over them until the next "
+               "start: " + why);
+}
+
+// Moves a damaged file to the first free "<path>.bad" name; false when it cannot be moved.
+bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
+    for (int n = 0; n < 100; ++n) {
+        aside = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+        return AtomicFile::Rename(path, aside, &error);
+    }
+    error = "no free name beside " + path;
     return false;
 }
 
@@ -338,25 +408,64 @@ void Load() {
     if (p.loaded) return;
     p.loaded = true;
     p.values.clear();
+    p.writable = true;
     const std::string path = PlayerPrefs::FilePath();
+    const std::string folder = Application::PersistentDataPath();
+    std::string lockError;
+    switch (DataFolderLock::Acquire(folder, &lockError)) {
+        case DataFolderLock::Result::Held:
+            break;
+        case DataFolderLock::Result::InUse:
+            p.writable = false;
+            Log::Error("Player preferences: the data folder " + folder +
+                       " is in use by another instance of the program; nothing is saved in this run");
+            break;
+        case DataFolderLock::Result::Failed:
+            Log::Warning("Player preferences: the data folder could not be locked: " + lockError);
+            break;
+    }
     // A whole journal is the newest save, the process ended before the file was rewritten from it:
-    // that is done now. One cut short is dropped, and the file stands.
+    // that is done now. One cut short (a power cut; a killed process leaves the old or the new one
+    // whole) is dropped, and the file stands.
     const std::string journal = JournalPath(path);
-    if (auto bytes = AtomicFile::Read(journal)) {
+    AtomicFile::Contents bytes = AtomicFile::Read(journal);
+    if (bytes.status == AtomicFile::Status::Unreadable) {
+        KeepUntouched(bytes.error);
+    } else if (bytes) {
         if (auto values = Decode(*bytes)) {
             p.values = std::move(*values);
+            if (!p.writable) return;
             std::string text, error;
-            if (!WriteFileAndDropJournal(p.values, path, text, error))
-                Log::Error("Player preferences could not be saved: " + error);
+            if (WriteFile(p.values, path, text, error)) {
+                DropJournal(path);
+            } else {
+                SaveFailed(error);
+                p.dirty = true;  // the journal stays; the next save tries again
+            }
             return;
         }
-        ::unlink(journal.c_str());
+        if (p.writable) {
+            AtomicFile::Remove(journal);
+            Log::Warning("Player preferences: a save cut short was dropped: " + journal);
+        }
     }
-    auto text = AtomicFile::Read(path);
-    if (!text) return;
+    AtomicFile::Contents text = AtomicFile::Read(path);
+    if (text.status == AtomicFile::Status::Missing) return;
+    if (text.status == AtomicFile::Status::Unreadable) {
+        KeepUntouched(text.error);
+        return;
+    }
     auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        Log::Warning("Player preferences are damaged and were ignored: " + path);
+        if (!p.writable) {
+            Log::Warning("Player preferences are damaged and were ignored: " + path);
+            return;
+        }
+        std::string aside, error;
+        if (MoveAside(path, aside, error))
+            Log::Warning("Player preferences are damaged and were ignored: " + path + " (kept as " + aside + ")");
+        else
+            KeepUntouched(path + " is damaged and could not be moved aside: " + error);
         return;
     }
     for (auto& [key, entry] : json.items()) {
@@ -391,6 +500,17 @@ T Get(const std::string& key, T fallback) {
         if (auto* v = std::get_if<T>(&it->second)) return *v;
     }
     return fallback;
+}
+
+bool FlushWithin(std::optional<std::chrono::milliseconds> within) {
+    std::lock_guard lock(P().mutex);
+    if (!Writer::Get().Wait(within)) {
+        Log::Warning("Player preferences were not on disk within " + std::to_string(within->count()) +
+                     " ms; they are still being written");
+        return false;
+    }
+    TakeWriterFailure();
+    return !Writer::Get().Failed() && !P().saveFailed;
 }
 }  // namespace
 
@@ -449,8 +569,12 @@ bool PlayerPrefs::IsDirty() {
 bool PlayerPrefs::Save() {
     std::lock_guard lock(P().mutex);
     auto& p = P();
-    FinishPending();
+    TakeWriterFailure();
     if (!p.dirty) return true;
+    if (!p.writable) {
+        p.saveFailed = true;  // said once, when the files were read
+        return false;
+    }
     for (auto& [key, value] : p.values) {
         auto* s = std::get_if<SharedText>(&value);
         if (!JsonText::IsUtf8(key) || (s && !JsonText::IsUtf8(**s))) {
@@ -458,28 +582,40 @@ bool PlayerPrefs::Save() {
             return false;
         }
     }
+    // The new journal goes beside the old one and is renamed over it: the old one, which a save
+    // returned true for, stays whole until the new one is.
     Encode(p.values, p.journal);
+    const std::string path = FilePath();
     std::string error;
-    if (!WriteUnsynced(JournalPath(FilePath()), p.journal, error)) {
-        Log::Error("Player preferences could not be saved: " + error);
+    if (!Writer::Get().Submit(p.journal, p.values, path, error)) {
+        SaveFailed(error);
         return false;
     }
     p.dirty = false;
-    Committer::Get().Submit(p.values, FilePath());
+    p.saveFailed = false;
     return true;
 }
 
 bool PlayerPrefs::Flush() {
-    std::lock_guard lock(P().mutex);
-    return FinishPending();
+    return FlushWithin(std::nullopt);
+}
+
+bool PlayerPrefs::Flush(std::chrono::milliseconds within) {
+    return FlushWithin(within);
 }
 
 void PlayerPrefs::Reload() {
     std::lock_guard lock(P().mutex);
-    FinishPending();
-    P().loaded = false;
-    P().dirty = false;
-    P().values.clear();
+    auto& p = P();
+    Writer::Get().Wait(std::nullopt);
+    if (auto error = Writer::Get().TakeFailure()) SaveFailed(*error);
+    Writer::Get().ForgetFailure();
+    p.loaded = false;
+    p.dirty = false;
+    p.values.clear();
+    p.writable = true;
+    p.saveFailed = false;
+    p.said.clear();
 }
 
 }  // namespace Engine

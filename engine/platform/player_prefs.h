@@ -3,7 +3,9 @@
 // Changes are written at the end of the frame they were made in (and on Save, pause and quit), always
 // atomically. A save writes a journal of the values into the system at once, so it outlives a killed
 // process; the file is rewritten from it, flushed and renamed over the old one behind the game, and a
-// journal the process did not live to finish is finished when the file is next read.
+// journal the process did not live to finish is finished when the file is next read. Files that are
+// there but cannot be read are left as they are, and nothing is saved over them for the run.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,11 +25,16 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes now when anything changed; false when the write failed (the values stay in memory).
+    // When anything changed, writes the journal of every value into the system (it outlives a killed
+    // process, not yet a power cut) and hands the values to the writer thread; never waits for a disk
+    // flush. False when the journal could not be written (logged; the last journal stays and the
+    // values stay in memory) or nothing may be written in this run.
     static bool Save();
-    // Waits until the last save is on disk; false (logged, and the values written again at the next
-    // save) when it could not be.
+    // Waits until the values of the last save are on disk; false when they are not: the last save
+    // failed, or the file could not be rewritten (logged once; written again at the next save).
     static bool Flush();
+    // The same, waiting no longer than `within` (false, logged, when that passes; the write goes on).
+    static bool Flush(std::chrono::milliseconds within);
     static bool IsDirty();
     // Forgets what is in memory and reads the file again (a new data folder, a simulated restart).
     static void Reload();

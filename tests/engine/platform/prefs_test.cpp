@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/data_folder_lock.h"
 #include "engine/platform/player_prefs.h"
 #include "engine/testing/test_world.h"
 
@@ -112,39 +115,51 @@ TEST(PlayerPrefs, TheFileIsTheTextOfTheDocumentWriter) {
     }
 }
 
-TEST(PlayerPrefs, KilledWhileSavingLeavesTheOldOrTheNewFile) {
+TEST(PlayerPrefs, KilledWhileSavingLosesNoSaveThatReturned) {
     Testing::TestWorld world;
     PlayerPrefs::SetInt("counter", 0);
     PlayerPrefs::SetString("padding", std::string(20000, 'x'));  // makes each write take a while
     ASSERT_TRUE(PlayerPrefs::Save());
-    ASSERT_TRUE(PlayerPrefs::Flush());  // one process at a time writes the file
+    ASSERT_TRUE(PlayerPrefs::Flush());  // no save in hand across the fork
     std::mt19937 rng(7);
     int lastSeen = 0;
     int journals = 0;  // rounds killed with the file not yet rewritten from the last save
+    int acknowledged = 0;
     for (int round = 0; round < 300; ++round) {
+        // The child tells each value whose save returned true; the kill may land anywhere after.
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(told[0]);
             for (int i = lastSeen + 1;; ++i) {
                 PlayerPrefs::SetInt("counter", i);
-                PlayerPrefs::Save();
+                if (PlayerPrefs::Save()) (void)!::write(told[1], &i, sizeof i);
             }
         }
+        ::close(told[1]);
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(rng)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(rng)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        int returned = lastSeen, value = 0;
+        while (::read(told[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) returned = value;
+        ::close(told[0]);
+        acknowledged += returned > lastSeen;
         journals += std::filesystem::exists(PlayerPrefs::FilePath() + ".journal");
         PlayerPrefs::Reload();
         ASSERT_TRUE(PlayerPrefs::HasKey("counter")) << "round " << round;
-        int value = PlayerPrefs::GetInt("counter", -1);
-        ASSERT_GE(value, lastSeen) << "round " << round;
+        const int read = PlayerPrefs::GetInt("counter", -1);
+        ASSERT_GE(read, returned) << "round " << round << ": a save that returned true was lost";
         ASSERT_EQ(PlayerPrefs::GetString("padding").size(), 20000u);
-        lastSeen = value;
+        lastSeen = read;
     }
     EXPECT_GT(journals, 0) << "the kills must also land while a journal waits";
+    EXPECT_GT(acknowledged, 100) << "many rounds must save before the kill";
     EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "damaged"));
+    EXPECT_FALSE(world.Log().Contains(LogLevel::Warning, "cut short")) << "a killed save leaves a whole journal";
 }
 
 // What a process killed inside a save leaves: a whole journal (the file not yet rewritten from it), one
@@ -213,14 +228,17 @@ TEST(PlayerPrefs, AJournalLeftBehindIsFinishedOrDroppedWhenTheFileIsNextRead) {
 
 TEST(PlayerPrefs, ASaveThatCannotReachTheDiskIsReportedAndWrittenAgain) {
     Testing::TestWorld world;
-    // A folder where the file should be: the data reach the system, the rename over it fails.
+    // A folder where the file should be, once the file has been read: the data reach the system, the
+    // rename over it fails.
+    EXPECT_FALSE(PlayerPrefs::HasKey("level"));
     std::filesystem::create_directory(PlayerPrefs::FilePath());
     PlayerPrefs::SetInt("level", 9);
     EXPECT_TRUE(PlayerPrefs::Save());
     EXPECT_FALSE(PlayerPrefs::Flush());
     EXPECT_TRUE(world.Log().Contains(LogLevel::Error, "could not be saved"));
     EXPECT_TRUE(PlayerPrefs::IsDirty()) << "a failure is never taken for a save";
-    EXPECT_TRUE(PlayerPrefs::Flush()) << "reported once";
+    EXPECT_FALSE(PlayerPrefs::Flush()) << "the values are still not on disk";
+    EXPECT_EQ(world.Log().Count("could not be saved"), 1u) << "said once";
 
     std::filesystem::remove(PlayerPrefs::FilePath());
     EXPECT_TRUE(PlayerPrefs::Save());
@@ -237,4 +255,66 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(AtomicFile::Write(world.DataPath() + "/missing/dir/file.bin", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(*AtomicFile::Read(path), "old");
+}
+
+// Two writers of one file (two threads here, two processes in the field) each write beside it under
+// a name of their own: every read finds one writer's whole bytes, never a mix or a cut.
+TEST(AtomicFile, WritersOfOneFileNeverShareTheirFileBesideIt) {
+    Testing::TestWorld world;
+    const std::string path = world.DataPath() + "/shared.bin";
+    const std::string a(50000, 'a'), b(30000, 'b');
+    ASSERT_TRUE(AtomicFile::Write(path, a));
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0};
+    auto writer = [&](const std::string& bytes) {
+        for (int i = 0; i < 150; ++i)
+            if (!AtomicFile::Write(path, bytes)) ++failed;
+    };
+    std::thread first(writer, a), second(writer, b);
+    int mixed = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            auto read = AtomicFile::Read(path);
+            if (!read || (*read != a && *read != b)) ++mixed;
+        }
+    });
+    first.join();
+    second.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(mixed, 0);
+}
+
+TEST(AtomicFile, ReadTellsMissingUnreadableAndReadApart) {
+    Testing::TestWorld world;
+    const std::string dir = world.DataPath();
+    ASSERT_TRUE(AtomicFile::Write(dir + "/file", "bytes"));
+    EXPECT_EQ(AtomicFile::Read(dir + "/file").status, AtomicFile::Status::Read);
+    EXPECT_EQ(*AtomicFile::Read(dir + "/file"), "bytes");
+    EXPECT_EQ(AtomicFile::Read(dir + "/none").status, AtomicFile::Status::Missing);
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    auto pipe = AtomicFile::Read(dir + "/pipe");  // at once: a pipe is never waited on
+    EXPECT_EQ(pipe.status, AtomicFile::Status::Unreadable);
+    EXPECT_NE(pipe.error.find("not a regular file"), std::string::npos);
+    EXPECT_EQ(AtomicFile::Read(dir).status, AtomicFile::Status::Unreadable);
+    EXPECT_FALSE(AtomicFile::Read(dir));
+}
+
+// What killed writers leave beside their files goes when the folder is next locked; the names of
+// writes under way in this process stay.
+TEST(AtomicFile, LeftoversOfKilledWritersAreClearedWhenTheFolderIsLocked) {
+    Testing::TestWorld world;
+    std::filesystem::path folder = world.DataPath() + "/fresh";
+    std::filesystem::create_directory(folder);
+    const std::string others = (folder / "prefs.json.999999999-3.tmp").string();
+    const std::string ours = (folder / ("prefs.json." + std::to_string(::getpid()) + "-7.tmp")).string();
+    const std::string player = (folder / "notes.tmp").string();  // not a name the writers make
+    for (const auto& path : {others, ours, player}) std::ofstream(path) << "x";
+    ASSERT_EQ(DataFolderLock::Acquire(folder.string()), DataFolderLock::Result::Held);
+    EXPECT_FALSE(std::filesystem::exists(others));
+    EXPECT_TRUE(std::filesystem::exists(ours));
+    EXPECT_TRUE(std::filesystem::exists(player));
+    EXPECT_EQ(DataFolderLock::Acquire(folder.string() + "/."), DataFolderLock::Result::Held)
+        << "the same folder by another name";
 }

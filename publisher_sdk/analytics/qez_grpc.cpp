@@ -12,6 +12,7 @@
 
 #include "engine/core/format.h"
 #include "engine/runtime/awaitables.h"
+#include "publisher_sdk/components/json_record.h"
 #include "publisher_sdk/components/log.h"
 #include "publisher_sdk/data/settings.h"
 #include "publisher_sdk/internal/storage/prefs_storage.h"
@@ -202,6 +203,7 @@ std::string QezGRPC::WriteBuffer(const std::vector<Proto::Event>& events) {
 }
 
 std::vector<Proto::Event> QezGRPC::ReadBuffer(const std::string& text) {
+    Json::CheckDepth(text);
     auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || text[first] != '[') throw std::runtime_error("not a JSON array");
     Proto::Events all;

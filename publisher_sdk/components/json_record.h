@@ -85,6 +85,42 @@ private:
     std::vector<Entry> _entries;
 };
 
+// Nesting past this is refused before anything is parsed: an answer nested hundreds of thousands
+// deep would hold a frame for seconds. The SDK's own texts nest a few levels.
+inline constexpr int kMaxDepth = 64;
+
+class DepthError : public std::runtime_error {
+public:
+    DepthError() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels") {}
+};
+
+// Throws DepthError when `text` opens more than kMaxDepth arrays and objects inside each other.
+inline void CheckDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) throw DepthError();
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+// The document parse every SDK text goes through: the depth is checked first.
+inline Value Parse(std::string_view text) {
+    CheckDepth(text);
+    return Value::parse(text);
+}
+
 template <Record R>
 Value ToJson(const R& record);
 template <Record R>
@@ -341,7 +377,7 @@ std::string Serialize(const R& record) {
 template <Record R>
 R Deserialize(const std::string& text) {
     R record{};
-    FromJson(Value::parse(text), record);
+    FromJson(Parse(text), record);
     return record;
 }
 

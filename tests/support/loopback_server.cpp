@@ -122,6 +122,7 @@ struct LoopbackServer::Impl {
             stopping.wait_for(lock, answer->delay, [this] { return stopped; });
         }
         res.status = answer->status;
+        for (auto& [name, value] : answer->headers) res.set_header(name, value);
         std::string body =
             answer->encrypt ? Encrypt(currentKey, *answer->encrypt, answer->badTag) : answer->body;
         if (!body.empty()) res.set_content(body, answer->contentType.c_str());

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -41,6 +42,8 @@ struct ScriptedAnswer {
     bool badTag = false;
     std::chrono::milliseconds delay{0};
     std::string contentType = "text/plain";
+    // Extra answer headers, for example a redirect's "Location".
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Answers with a body sent as it is.

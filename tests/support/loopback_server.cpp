@@ -190,6 +190,13 @@ void LoopbackServer::Script(const std::string& prefix, ScriptedAnswer answer) {
     _impl->scripts[prefix].push_back({std::move(answer), false});
 }
 
+void LoopbackServer::Replace(const std::string& prefix, ScriptedAnswer answer) {
+    std::lock_guard lock(_impl->mutex);
+    auto& queue = _impl->scripts[prefix];
+    queue.clear();
+    queue.push_back({std::move(answer), false});
+}
+
 std::vector<RecordedRequest> LoopbackServer::Requests() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->requests;

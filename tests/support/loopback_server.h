@@ -86,6 +86,8 @@ public:
     // request; the last one of a prefix goes on serving until another is queued. The longest matching prefix
     // wins; a path without one gets 404.
     void Script(const std::string& prefix, ScriptedAnswer answer);
+    // Drops what is queued for the prefix: from now on every request there gets this answer.
+    void Replace(const std::string& prefix, ScriptedAnswer answer);
 
     std::vector<RecordedRequest> Requests() const;
     std::size_t RequestCount() const;

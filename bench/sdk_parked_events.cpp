@@ -100,8 +100,8 @@ void BM_PersistParkedEventsUntilOnDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_PersistParkedEventsUntilOnDisk)->Unit(benchmark::kMillisecond);
 
-void BM_LoadParkedEventsAtResume(benchmark::State& state) {
-    ParkedWorld w;
+void LoadAtResume(benchmark::State& state, bool varied) {
+    ParkedWorld w(varied);
     for (auto _ : state) {
         state.PauseTiming();
         w.http.OnAppPause(true);
@@ -111,18 +111,12 @@ void BM_LoadParkedEventsAtResume(benchmark::State& state) {
         if (w.http.FailedEvents().size() != kEvents) state.SkipWithError("events went missing");
     }
 }
+void BM_LoadParkedEventsAtResume(benchmark::State& state) {
+    LoadAtResume(state, false);
+}
 BENCHMARK(BM_LoadParkedEventsAtResume)->Unit(benchmark::kMillisecond);
-
 void BM_LoadVariedParkedEventsAtResume(benchmark::State& state) {
-    ParkedWorld w(/*varied=*/true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        w.http.OnAppPause(true);
-        Engine::PlayerPrefs::Flush();
-        state.ResumeTiming();
-        w.http.OnAppPause(false);
-        if (w.http.FailedEvents().size() != kEvents) state.SkipWithError("events went missing");
-    }
+    LoadAtResume(state, true);
 }
 BENCHMARK(BM_LoadVariedParkedEventsAtResume)->Unit(benchmark::kMillisecond);
 

@@ -37,7 +37,7 @@ struct AnalyticsServerHttpImpl::State {
     // Every accepted event until the server has it (or it fails for good), under "Qez.EventData".
     ParkedEvents parked{Constants::EventData, /*deleteWhenEmpty=*/false};
 
-    static ParkedEvents::Text TextOf(const StoredEvent& e) { return {e.owner, e.text}; }
+    static ParkedEvents::Text TextOf(const StoredEvent& e) { return {e.owner, e.text, nullptr}; }
     // The events read from a buffer, their texts kept.
     std::vector<EventPtr> Keep(std::vector<StoredEvent> read) {
         std::vector<EventPtr> events;

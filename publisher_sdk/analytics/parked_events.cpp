@@ -1,13 +1,34 @@
 #include "publisher_sdk/analytics/parked_events.h"
 
 #include "engine/platform/player_prefs.h"
+#include "publisher_sdk/components/json_record.h"
 
 namespace Qez::Analytics {
 
 ParkedEvents::Text ParkedEvents::Text::Own(std::string text) {
     auto owner = std::make_shared<const std::string>(std::move(text));
     std::string_view view = *owner;
-    return {std::move(owner), view};
+    return {std::move(owner), view, nullptr};
+}
+
+ParkedEvents::Text ParkedEvents::Text::Later(std::function<std::string()> make) {
+    Text t;
+    t.lazy = std::make_shared<Lazy>();
+    t.lazy->make = std::move(make);
+    return t;
+}
+
+std::string_view ParkedEvents::Text::View() const {
+    if (!lazy) return text;
+    std::call_once(lazy->once, [l = lazy.get()] {
+        try {
+            l->text = l->make();
+        } catch (...) {
+            l->text.clear();  // nothing to store for it
+        }
+        l->make = nullptr;
+    });
+    return lazy->text;
 }
 
 ParkedEvents::ParkedEvents(std::string key, bool deleteWhenEmpty)
@@ -104,13 +125,16 @@ void ParkedEvents::Run() {
             Engine::PlayerPrefs::DeleteKey(_key);
         } else {
             std::size_t size = 2 + texts.size();
-            for (const Text& t : texts) size += t.text.size();
+            for (const Text& t : texts) size += t.View().size();
             joined.clear();
             joined.reserve(size);
             joined += '[';
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                if (i) joined += ',';
-                joined += texts[i].text;
+            bool first = true;
+            for (const Text& t : texts) {
+                if (t.View().empty()) continue;
+                if (!first) joined += ',';
+                first = false;
+                joined += t.View();
             }
             joined += ']';
             Engine::PlayerPrefs::SetString(_key, joined);
@@ -126,42 +150,34 @@ void ParkedEvents::Run() {
 }
 
 std::vector<std::string_view> ParkedEvents::SplitArray(std::string_view text) {
+    const std::size_t open = text.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || text[open] != '[') return {};
+    const std::string_view body = text.substr(open + 1);
     std::vector<std::string_view> out;
-    std::size_t i = text.find_first_not_of(" \t\r\n");
-    if (i == std::string_view::npos || text[i] != '[') return {};
     int depth = 0;
-    bool inString = false;
+    bool closed = false;
     std::size_t start = std::string_view::npos;
-    for (++i; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (start == std::string_view::npos && depth == 0 && c != ']' && c != ',') start = i;
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            ++depth;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        } else if (depth == 0 && (c == ',' || c == ']')) {
+    Json::ScanOutsideStrings(body, [&](std::size_t i, char c) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return true;
+        if (depth == 0 && (c == ',' || c == ']')) {
             if (start != std::string_view::npos) {
-                std::string_view element = text.substr(start, i - start);
-                while (!element.empty() && (element.back() == ' ' || element.back() == '\n' ||
-                                            element.back() == '\r' || element.back() == '\t'))
-                    element.remove_suffix(1);
+                std::string_view element = body.substr(start, i - start);
+                element.remove_suffix(element.size() - (element.find_last_not_of(" \t\r\n") + 1));
                 out.push_back(element);
             }
             start = std::string_view::npos;
-            if (c == ']') return out;
+            closed = c == ']';
+            return !closed;
         }
-    }
-    return {};
+        if (start == std::string_view::npos) start = i;
+        if (c == '[' || c == '{')
+            ++depth;
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+        return true;
+    });
+    if (!closed) return {};
+    return out;
 }
 
 }  // namespace Qez::Analytics

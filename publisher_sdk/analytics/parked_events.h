@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -20,11 +21,20 @@ namespace Qez::Analytics {
 
 class ParkedEvents {
 public:
-    // One event's text: `text` views memory `owner` keeps alive.
+    // One event's text: `text` views memory `owner` keeps alive; or, made by the writer the first
+    // time it is needed, what `Later` gives (keeps the making off the game thread).
     struct Text {
+        struct Lazy {
+            std::function<std::string()> make;
+            std::once_flag once;
+            std::string text;
+        };
         std::shared_ptr<const void> owner;
         std::string_view text;
+        std::shared_ptr<Lazy> lazy;
         static Text Own(std::string text);
+        static Text Later(std::function<std::string()> make);
+        std::string_view View() const;
     };
 
     // `deleteWhenEmpty`: an empty list deletes the key; otherwise it is stored as "[]".

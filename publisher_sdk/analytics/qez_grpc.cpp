@@ -82,10 +82,6 @@ const char* StateName(grpc_connectivity_state state) {
     return "Unknown";
 }
 
-bool HasId(const std::vector<Proto::Event>& list, const std::string& id) {
-    return std::any_of(list.begin(), list.end(), [&](const Proto::Event& e) { return e.id() == id; });
-}
-
 // `first`, then the events of `second` whose ids `first` does not hold.
 std::vector<Proto::Event> MergeById(std::vector<Proto::Event> first,
                                     const std::vector<Proto::Event>& second) {
@@ -134,7 +130,7 @@ void QezGRPC::OnSingletonCreate() {
     KeepAcrossLoads();
     Log::Instance().Debug("Initializing QezGRPC", "Awake");
     _sessionIds.clear();
-    _failedEvents.clear();
+    SetFailed({});
     OpenStorage();
     _shared = std::make_shared<Shared>(ConfigSlot().value_or(Config{}));
     _analyticsUrl = _shared->config.Target;
@@ -240,7 +236,7 @@ void QezGRPC::OpenStorage() {
     std::vector<std::string_view> texts = Analytics::ParkedEvents::SplitArray(*text);
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         if (texts.size() == loaded.size())
-            _parked->Adopt(loaded[i].id(), {text, texts[i]});
+            _parked->Adopt(loaded[i].id(), {text, texts[i], nullptr});
         else
             _parked->Adopt(loaded[i].id(), Analytics::ParkedEvents::Text::Own(EventText(loaded[i])));
     }
@@ -252,7 +248,7 @@ void QezGRPC::InitFromProtocol() {
     Log::Instance().Info(Engine::Format("Loaded {0} in failed requests from offline buffer", _loaded->size()),
                          "LoadFailedEventsFromPreviousSession");
     // The key keeps them until they are sent: a crash before that must not lose them.
-    _failedEvents = MergeById(std::move(*_loaded), _failedEvents);
+    SetFailed(MergeById(std::move(*_loaded), _failedEvents));
     _loaded.reset();
 }
 
@@ -262,21 +258,24 @@ void QezGRPC::FlushStorage() {
 
 void QezGRPC::Send(Proto::Event ev) {
     if (_sessionIds.count(ev.id())) return;
-    // The map as JSON: { "key": "value", ... }
-    std::string data;
-    for (auto& [k, v] : ev.eventdata())
-        data += (data.empty() ? "" : ", ") + nlohmann::json(k).dump() + ": " + nlohmann::json(v).dump();
-    data = data.empty() ? "{ }" : "{ " + data + " }";
-    Log::Instance().Debug(Engine::Format("Sending event: {0} Data: {1} ID: {2}", ev.type(), data, ev.id()),
-                          "Send");
-    _sessionIds.insert(ev.id());
-    // Stored before it is sent, and kept until the tracker has it.
-    std::uint64_t stored = 0;
-    try {
-        if (_parked) stored = _parked->Put(ev.id(), Analytics::ParkedEvents::Text::Own(EventText(ev)));
-    } catch (const std::exception& e) {
-        Log::Instance().Exception(e, "Send");
+    if (Log::Instance().GetLogLevel() >= Components::LogLevel::Debug) {
+        // The map as JSON: { "key": "value", ... }
+        std::string data;
+        for (auto& [k, v] : ev.eventdata())
+            data += (data.empty() ? "" : ", ") + nlohmann::json(k).dump() + ": " + nlohmann::json(v).dump();
+        data = data.empty() ? "{ }" : "{ " + data + " }";
+        Log::Instance().Debug(
+            Engine::Format("Sending event: {0} Data: {1} ID: {2}", ev.type(), data, ev.id()), "Send");
     }
+    _sessionIds.insert(ev.id());
+    // Stored before it is sent, and kept until the tracker has it; its text is made by the store's
+    // writer, off the game thread.
+    std::uint64_t stored = 0;
+    if (_parked)
+        stored = _parked->Put(ev.id(), Analytics::ParkedEvents::Text::Later(
+                                           [copy = std::make_shared<const Proto::Event>(ev)] {
+                                               return EventText(*copy);
+                                           }));
     if (_shutDown) {
         Park(ev);
         return;
@@ -289,10 +288,16 @@ void QezGRPC::Forget(const std::vector<Proto::Event>& sent) {
     for (auto& e : sent) _parked->Remove(e.id());
 }
 
-void QezGRPC::Park(const Proto::Event& ev) {
-    if (!HasId(_failedEvents, ev.id())) {
-        _failedEvents.push_back(ev);
+void QezGRPC::SetFailed(std::vector<Proto::Event> events) {
+    _failedEvents = std::move(events);
+    _failedIds.clear();
+    for (auto& e : _failedEvents) _failedIds.insert(e.id());
+}
+
+void QezGRPC::Park(Proto::Event ev) {
+    if (_failedIds.insert(ev.id()).second) {
         Log::Instance().Debug("Added failed event " + ev.id(), "SendRoutine");
+        _failedEvents.push_back(std::move(ev));
     }
     Log::Instance().Debug(Engine::Format("Found {0} failed events. Saving...", _failedEvents.size()),
                           "SendRoutine");
@@ -359,14 +364,15 @@ void QezGRPC::FinishCall(std::shared_ptr<Call> call) {
             Log::Instance().Debug(Engine::Format("Sent {0} events!", call->events.size()), "SendRoutine");
             Forget(call->events);
         } else {
-            _failedEvents = MergeById(call->events, _failedEvents);  // cancelled: parked again
+            SetFailed(MergeById(call->events, _failedEvents));  // cancelled: parked again
         }
         return;
     }
     const Proto::Event& ev = call->events.front();
     if (sent) {
         Log::Instance().Debug("Sent event " + ev.id(), "SendRoutine");
-        std::erase_if(_failedEvents, [&](const Proto::Event& e) { return e.id() == ev.id(); });
+        if (_failedIds.erase(ev.id()))
+            std::erase_if(_failedEvents, [&](const Proto::Event& e) { return e.id() == ev.id(); });
         Forget(call->events);
     } else {
         Park(ev);  // cut off by quitting: the next run sends it
@@ -375,7 +381,7 @@ void QezGRPC::FinishCall(std::shared_ptr<Call> call) {
 
 Engine::Routine QezGRPC::SendRoutine(Proto::Event ev, std::uint64_t stored) {
     if (!Internal::Utils::InternetConnectionUtils::IsConnected()) {
-        Park(ev);
+        Park(std::move(ev));
         co_return;
     }
     // Nothing goes out before it is in storage.
@@ -391,6 +397,7 @@ Engine::Routine QezGRPC::SendRoutine(Proto::Event ev, std::uint64_t stored) {
         _waitingBehindBatch.push_back(ev);
         std::vector<Proto::Event> batch;
         batch.swap(_failedEvents);
+        _failedIds.clear();
         Log::Instance().Debug(Engine::Format("Sending {0} events", batch.size()), "SendRoutine");
         std::shared_ptr<Call> batchCall = StartCall(std::move(batch), true);
         // A raw pointer: the routine's frame keeps the call alive, and GCC 12 miscounts a

@@ -80,13 +80,15 @@ private:
     Engine::Routine SendRoutine(Proto::Event ev, std::uint64_t stored);
     std::shared_ptr<Call> StartCall(std::vector<Proto::Event> events, bool batch);
     void FinishCall(std::shared_ptr<Call> call);
-    void Park(const Proto::Event& ev);
+    void Park(Proto::Event ev);
+    void SetFailed(std::vector<Proto::Event> events);
     void OpenStorage();
     void Forget(const std::vector<Proto::Event>& sent);
 
     std::string _analyticsUrl;
     std::shared_ptr<Shared> _shared;
     std::vector<Proto::Event> _failedEvents;
+    std::unordered_set<std::string> _failedIds;  // the ids of _failedEvents
     // Every accepted event until the tracker has it, in the preferences under "Qez.EventData.gRPC".
     std::unique_ptr<Analytics::ParkedEvents> _parked;
     std::optional<std::vector<Proto::Event>> _loaded;  // read at creation, taken by InitFromProtocol

@@ -94,9 +94,10 @@ public:
     DepthError() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels") {}
 };
 
-// Throws DepthError when `text` opens more than kMaxDepth arrays and objects inside each other.
-inline void CheckDepth(std::string_view text) {
-    int depth = 0;
+// Calls `at(index, c)` for each character of `text` outside its strings, and for the opening quote
+// of each string; stops early when `at` returns false.
+template <class F>
+void ScanOutsideStrings(std::string_view text, F&& at) {
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -105,14 +106,24 @@ inline void CheckDepth(std::string_view text) {
                 ++i;
             else if (c == '"')
                 inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (!at(i, c)) return;
+    }
+}
+
+// Throws DepthError when `text` opens more than kMaxDepth arrays and objects inside each other.
+inline void CheckDepth(std::string_view text) {
+    int depth = 0;
+    ScanOutsideStrings(text, [&](std::size_t, char c) {
+        if (c == '[' || c == '{') {
             if (++depth > kMaxDepth) throw DepthError();
         } else if (c == ']' || c == '}') {
             --depth;
         }
-    }
+        return true;
+    });
 }
 
 // The document parse every SDK text goes through: the depth is checked first.

@@ -58,6 +58,23 @@ void Post(RequestType type, Calls& calls, Components::RequestHeaders headers = {
         std::move(headers));
 }
 
+// One call to `url`, pumped until it ended; `calls` must outlive any late callback.
+void PostTo(SdkWorld& sdk, const std::string& url, Calls& calls) {
+    Probe probe;
+    RequestRunner::MakeRequest<Answer, Probe>(
+        url, RequestType::GetGameConfig, Data::HTTP::HttpMethod::Post, &probe, false,
+        [&](std::optional<Answer> a) {
+            ++calls.successes;
+            calls.answer = a;
+        },
+        [&](const RequestError& e) {
+            ++calls.errors;
+            calls.error = e;
+        },
+        {});
+    EXPECT_TRUE(sdk.PumpUntil([&] { return calls.Total() > 0; }, std::chrono::seconds(30)));
+}
+
 }  // namespace
 
 TEST(RequestRunner, EachKindsPathBodyFormContentTypeAgentAndTimeout) {
@@ -147,20 +164,8 @@ TEST(RequestRunner, StatusBodyAndTransportToErrorKindAndMessage) {
         std::string path = "ab/v1/case" + std::to_string(index++);
         sdk.server.Script(path, row.answer);
         Calls calls;
-        std::string url = sdk.server.ServiceUrl(path);
-        Probe probe;
-        RequestRunner::MakeRequest<Answer, Probe>(
-            url, RequestType::GetGameConfig, Data::HTTP::HttpMethod::Post, &probe, false,
-            [&](std::optional<Answer> a) {
-                ++calls.successes;
-                calls.answer = a;
-            },
-            [&](const RequestError& e) {
-                ++calls.errors;
-                calls.error = e;
-            },
-            {});
-        ASSERT_TRUE(sdk.PumpUntil([&] { return calls.Total() > 0; }));
+        PostTo(sdk, sdk.server.ServiceUrl(path), calls);
+        ASSERT_GT(calls.Total(), 0);
         sdk.world.RunFrames(2);
         EXPECT_EQ(calls.Total(), 1);
         if (!row.kind) {
@@ -332,26 +337,6 @@ TEST(RequestRunner, DownloadAndTracking) {
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.world.Log().Contains("Tracking call succeeded"); }));
 }
 
-namespace {
-// One call with a raw answer scripted at `path`, its outcome once it ended.
-Calls PostTo(SdkWorld& sdk, const std::string& url) {
-    Calls calls;
-    Probe probe;
-    RequestRunner::MakeRequest<Answer, Probe>(
-        url, RequestType::GetGameConfig, Data::HTTP::HttpMethod::Post, &probe, false,
-        [&](std::optional<Answer> a) {
-            ++calls.successes;
-            calls.answer = a;
-        },
-        [&](const RequestError& e) {
-            ++calls.errors;
-            calls.error = e;
-        },
-        {});
-    EXPECT_TRUE(sdk.PumpUntil([&] { return calls.Total() > 0; }, std::chrono::seconds(30)));
-    return calls;
-}
-}  // namespace
 
 TEST(RequestRunner, AnHttpsCallNeverFollowsARedirectToPlainHttp) {
     SdkWorld sdk(/*https=*/true);
@@ -360,7 +345,8 @@ TEST(RequestRunner, AnHttpsCallNeverFollowsARedirectToPlainHttp) {
     TestSupport::ScriptedAnswer toPlain = Reply(307, "");
     toPlain.headers = {{"Location", plain.ServiceUrl("ab/v1")}};
     sdk.server.Script("ab/v1/away", toPlain);
-    Calls refused = PostTo(sdk, sdk.server.ServiceUrl("ab/v1/away"));
+    Calls refused;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/away"), refused);
     ASSERT_EQ(refused.errors, 1);
     EXPECT_EQ(refused.error->SDKError, SDKError::RequestError);
     EXPECT_EQ(plain.RequestCount(), 0u) << "the body and headers went out in clear";
@@ -370,7 +356,8 @@ TEST(RequestRunner, AnHttpsCallNeverFollowsARedirectToPlainHttp) {
     toSecure.headers = {{"Location", sdk.server.ServiceUrl("ab/v1/here")}};
     sdk.server.Script("ab/v1/moved", toSecure);
     sdk.server.Script("ab/v1/here", EncryptedReply(R"({"value":"moved"})"));
-    Calls followed = PostTo(sdk, sdk.server.ServiceUrl("ab/v1/moved"));
+    Calls followed;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/moved"), followed);
     ASSERT_EQ(followed.successes, 1);
     EXPECT_EQ(followed.answer->Value, "moved");
 }
@@ -393,7 +380,8 @@ TEST(RequestRunner, AnswersPastTheCapFailAndBodiesInMessagesAreCut) {
         SCOPED_TRACE(row.name);
         std::string path = "ab/v1/cap" + std::to_string(index++);
         sdk.server.Script(path, row.answer);
-        Calls calls = PostTo(sdk, sdk.server.ServiceUrl(path));
+        Calls calls;
+        PostTo(sdk, sdk.server.ServiceUrl(path), calls);
         ASSERT_EQ(calls.errors, 1);
         EXPECT_EQ(calls.error->SDKError, SDKError::RequestError);
         ASSERT_TRUE(calls.error->Error);
@@ -403,7 +391,8 @@ TEST(RequestRunner, AnswersPastTheCapFailAndBodiesInMessagesAreCut) {
 
     // An answer just under the cap is read as before.
     sdk.server.Script("ab/v1/fits", EncryptedReply(R"({"value":")" + std::string(40000, 'z') + "\"}"));
-    Calls fits = PostTo(sdk, sdk.server.ServiceUrl("ab/v1/fits"));
+    Calls fits;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/fits"), fits);
     ASSERT_EQ(fits.successes, 1);
     EXPECT_EQ(fits.answer->Value.size(), 40000u);
 }
@@ -413,7 +402,8 @@ TEST(RequestRunner, AnswersNestedPastTheDepthLimitAreRefusedQuickly) {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     sdk.server.Script("ab/v1/deep", EncryptedReply(deep));
     auto started = std::chrono::steady_clock::now();
-    Calls calls = PostTo(sdk, sdk.server.ServiceUrl("ab/v1/deep"));
+    Calls calls;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/deep"), calls);
     ASSERT_EQ(calls.errors, 1);
     EXPECT_EQ(calls.error->SDKError, SDKError::Exception);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));

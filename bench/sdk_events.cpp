@@ -2,6 +2,7 @@
 // blocks and the user properties) and writing it as JSON text, as the HTTP transport does.
 #include <benchmark/benchmark.h>
 
+#include "engine/platform/device_info.h"
 #include "engine/scene/resources.h"
 #include "engine/testing/test_world.h"
 #include "publisher_sdk/analytics/events.h"
@@ -12,6 +13,8 @@ namespace {
 
 void BM_LevelEventWithEnvelope(benchmark::State& state) {
     Engine::Testing::TestWorld world;
+    // The machine's own device answers (its network interfaces among them), not a scripted stand-in.
+    Engine::DeviceInfo::SetInstance(std::make_shared<Engine::DesktopDeviceInfo>());
     Engine::Resources::SetJson("QezSettings", {{"ZovGameId", "bench-game"}});
     Qez::Internal::GameConfig::QezGameConfig::Instance().Init();
     auto& facade = *Qez::Core::QezAnalytics::Instance();

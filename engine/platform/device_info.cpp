@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <sys/utsname.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "engine/core/log.h"
@@ -172,8 +174,22 @@ std::vector<NetworkInterfaceState> ReadNetworkInterfaces() {
 }
 
 NetworkReachability DesktopDeviceInfo::Reachability() const {
-    // A desktop has no carrier network: a usable interface counts as a local network.
-    return ReachabilityFromInterfaces(ReadNetworkInterfaces());
+    // Listing the interfaces costs about 0.1 ms, and every analytics event and connectivity check asks:
+    // the machine's answer is read again at most once a second.
+    struct Cached {
+        std::mutex mutex;
+        std::optional<std::chrono::steady_clock::time_point> readAt;
+        NetworkReachability value = NetworkReachability::NotReachable;
+    };
+    static Cached* cached = new Cached();
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(cached->mutex);
+    if (!cached->readAt || now - *cached->readAt >= std::chrono::seconds(1)) {
+        // A desktop has no carrier network: a usable interface counts as a local network.
+        cached->value = ReachabilityFromInterfaces(ReadNetworkInterfaces());
+        cached->readAt = now;
+    }
+    return cached->value;
 }
 
 }  // namespace Engine

@@ -23,6 +23,7 @@ struct Transfer {
     std::string body;  // kept alive for libcurl while it uploads
     std::size_t maxBytes = 0;
     bool tooLarge = false;
+    bool secure = false;  // started as https: it never follows a redirect to plain http
     char errorText[CURL_ERROR_SIZE] = {};
     SteadyClock::time_point started;
     HttpResponse response;
@@ -122,7 +123,9 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback done) {
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect from https to http would re-send the body and headers in clear.
+    t->secure = request.url.rfind("https://", 0) == 0;
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -210,6 +213,8 @@ void HttpClient::Pump() {
             if (code != CURLE_OK) {
                 if (t->tooLarge || code == CURLE_FILESIZE_EXCEEDED)
                     t->response.error = "The answer is larger than " + std::to_string(t->maxBytes) + " bytes";
+                else if (t->secure && code == CURLE_UNSUPPORTED_PROTOCOL)
+                    t->response.error = "Refused a redirect from https to http";
                 else
                     t->response.error = t->errorText[0] ? t->errorText : curl_easy_strerror(code);
             }

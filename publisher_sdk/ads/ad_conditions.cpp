@@ -104,7 +104,7 @@ int AdConditions::GetCurrentAdInterval() {
     if (text.empty()) return Fallback();
     auto& log = Log::Instance();
     try {
-        auto list = nlohmann::json::parse(text).get<std::vector<int>>();
+        auto list = Json::Parse(text).get<std::vector<int>>();
         int n = static_cast<int>(list.size());
         if (n == 0) throw std::out_of_range("the interval list is empty");
         auto counters = AdsAnalytics::ReadCounters();

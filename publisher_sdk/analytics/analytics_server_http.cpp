@@ -34,35 +34,17 @@ struct AnalyticsServerHttpImpl::State {
     std::unordered_set<std::string> sessionIds;
     // Ids whose post has not answered yet: the retry routine leaves them alone.
     std::unordered_set<std::string> inFlight;
-    // Set from a pause to the next resume: the stored buffer then holds events memory does not.
-    bool parked = false;
-    // The text each parked event is stored as, by id (a view of the id of the event it holds): made
-    // once when it is parked or kept from the buffer it was read from, so that a pause only joins texts.
-    std::unordered_map<std::string_view, StoredEvent> stored;
+    // Every accepted event until the server has it (or it fails for good), under "Qez.EventData".
+    ParkedEvents parked{Constants::EventData, /*deleteWhenEmpty=*/false};
 
-    const StoredEvent& Put(StoredEvent e) {
-        const std::string_view id = e.event->Id;
-        auto [it, fresh] = stored.try_emplace(id, std::move(e));
-        if (fresh) return it->second;
-        // The key views the id of the event it replaces.
-        auto node = stored.extract(it);
-        node.key() = id;
-        node.mapped() = std::move(e);
-        return stored.insert(std::move(node)).position->second;
-    }
-    std::string_view TextOf(const EventPtr& e) {
-        auto it = stored.find(e->Id);
-        if (it != stored.end() && it->second.event == e) return it->second.text;
-        return Put(StoredEvent::Of(e)).text;
-    }
+    static ParkedEvents::Text TextOf(const StoredEvent& e) { return {e.owner, e.text, nullptr}; }
     // The events read from a buffer, their texts kept.
     std::vector<EventPtr> Keep(std::vector<StoredEvent> read) {
         std::vector<EventPtr> events;
         events.reserve(read.size());
-        stored.reserve(stored.size() + read.size());
         for (StoredEvent& e : read) {
             events.push_back(e.event);
-            if (!e.text.empty()) Put(std::move(e));
+            parked.Adopt(e.event->Id, e.text.empty() ? TextOf(StoredEvent::Of(e.event)) : TextOf(e));
         }
         return events;
     }
@@ -73,7 +55,6 @@ struct AnalyticsServerHttpImpl::State {
     }
     void RemoveFailed(const std::string& id) {
         std::erase_if(failedEvents, [&](const EventPtr& e) { return e->Id == id; });
-        stored.erase(id);
     }
     void OnPushError(const RequestError& error, const EventPtr& item) {
         Log::Instance().Debug(
@@ -82,13 +63,12 @@ struct AnalyticsServerHttpImpl::State {
                            Data::Error::ToString(error.SDKError)),
             "OnPushError");
         if (error.SDKError == SDKError::RequestError) {
-            if (!IsFailed(item->Id)) {
-                failedEvents.push_back(item);
-                Put(StoredEvent::Of(item));
-            }
+            if (!IsFailed(item->Id)) failedEvents.push_back(item);
+            if (!parked.Has(item->Id)) parked.Put(item->Id, TextOf(StoredEvent::Of(item)));
         } else {
             // A cipher, address or JSON failure fails the same way on every try.
             RemoveFailed(item->Id);
+            parked.Remove(item->Id);
         }
     }
     void OnPushDataSuccess(const EventPtr& item) {
@@ -97,6 +77,7 @@ struct AnalyticsServerHttpImpl::State {
             Log::Instance().Debug("Removing previously failed event", "OnPushDataSuccess");
             RemoveFailed(item->Id);
         }
+        parked.Remove(item->Id);
     }
 };
 
@@ -124,6 +105,10 @@ const std::vector<EventPtr>& AnalyticsServerHttpImpl::FailedEvents() const {
 }
 const std::vector<EventPtr>& AnalyticsServerHttpImpl::SessionEvents() const {
     return _state->sessionEvents;
+}
+
+void AnalyticsServerHttpImpl::FlushStorage() {
+    _state->parked.Flush();
 }
 
 void AnalyticsServerHttpImpl::Init() {
@@ -156,14 +141,28 @@ void AnalyticsServerHttpImpl::Send(std::shared_ptr<const EventBase> item) {
         Log::Instance().Warn("Skipping event " + item->Id + " as it was already processed", "Send");
         return;
     }
+    // Stored before it is sent, and kept until the server has it.
+    const std::uint64_t stored = _state->parked.Put(item->Id, State::TextOf(StoredEvent::Of(item)));
     if (InternetConnectionUtils::IsConnected()) {
         _state->sessionIds.insert(item->Id);
         _state->sessionEvents.push_back(item);
-        Post(_state, std::move(item));
+        _state->inFlight.insert(item->Id);
+        CoroutineRunner::Instance()->Begin(PostWhenStored(_state, std::move(item), stored));
         return;
     }
     Log::Instance().Warn("Not sending Analytics data until the connection is back", "Send");
     OnPushError(RequestError{}, item);
+}
+
+Engine::Routine AnalyticsServerHttpImpl::PostWhenStored(std::shared_ptr<State> state, EventPtr item,
+                                                       std::uint64_t stored) {
+    std::weak_ptr<State> weak = state;
+    ParkedEvents* parked = &state->parked;
+    state.reset();  // the transport going ends the wait
+    // A named awaitable: GCC 12 destroys a temporary's captures twice.
+    Engine::WaitUntil storedYet([weak, parked, stored] { return weak.expired() || parked->IsStored(stored); });
+    co_await storedYet;
+    if (auto s = weak.lock()) Post(s, std::move(item));
 }
 
 void AnalyticsServerHttpImpl::OnPushError(const RequestError& error, const EventPtr& item) {
@@ -181,35 +180,19 @@ void AnalyticsServerHttpImpl::OnAppPause(bool pause) {
         LoadOfflineBuffer();
         return;
     }
-    auto& storage = PrefsStorage::Instance();
-    std::vector<EventPtr> toStore = state.failedEvents;
-    if (state.parked && storage.HasKey(Constants::EventData)) {
-        // A second pause with no resume between: what the first one stored is not in memory.
-        try {
-            toStore = MergeById(
-                state.Keep(StoredEvents::ReadShared(storage.GetSharedString(Constants::EventData))), toStore);
-        } catch (const std::exception& e) {
-            Log::Instance().Exception(e, "OnAppPause");
-        }
-    }
-    Log::Instance().Info(Engine::Format("Saving {0} events into offline buffer", toStore.size()),
+    // Every waiting event is stored already (and those still on their way); the pause makes sure the
+    // last changes are written before the game may be stopped.
+    Log::Instance().Info(Engine::Format("Saving {0} events into offline buffer", state.failedEvents.size()),
                          "OnAppPause");
-    std::vector<std::string_view> texts;
-    texts.reserve(toStore.size());
-    for (const EventPtr& e : toStore) texts.push_back(state.TextOf(e));
-    storage.SetString(Constants::EventData, StoredEvents::Join(texts));
+    state.parked.Flush();
     state.failedEvents.clear();
-    state.stored.clear();
-    state.parked = true;
 }
 
 void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
     auto& storage = PrefsStorage::Instance();
     auto& state = *_state;
-    if (!storage.HasKey(Constants::EventData)) {
-        state.parked = false;
-        return;
-    }
+    state.parked.Flush();  // the key then holds every change handed over
+    if (!storage.HasKey(Constants::EventData)) return;
     std::vector<StoredEvent> read;
     try {
         read = StoredEvents::ReadShared(storage.GetSharedString(Constants::EventData));
@@ -220,7 +203,6 @@ void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
     std::size_t count = loaded.size();
     // Events that failed since the pause stay beside the stored ones.
     state.failedEvents = MergeById(std::move(loaded), state.failedEvents);
-    state.parked = false;
     Log::Instance().Info(Engine::Format("Loaded {0} failed events from previous session", count),
                          "LoadOfflineBuffer");
 }

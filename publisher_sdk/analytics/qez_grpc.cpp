@@ -12,6 +12,7 @@
 
 #include "engine/core/format.h"
 #include "engine/runtime/awaitables.h"
+#include "publisher_sdk/components/json_record.h"
 #include "publisher_sdk/components/log.h"
 #include "publisher_sdk/data/settings.h"
 #include "publisher_sdk/internal/storage/prefs_storage.h"
@@ -81,10 +82,6 @@ const char* StateName(grpc_connectivity_state state) {
     return "Unknown";
 }
 
-bool HasId(const std::vector<Proto::Event>& list, const std::string& id) {
-    return std::any_of(list.begin(), list.end(), [&](const Proto::Event& e) { return e.id() == id; });
-}
-
 // `first`, then the events of `second` whose ids `first` does not hold.
 std::vector<Proto::Event> MergeById(std::vector<Proto::Event> first,
                                     const std::vector<Proto::Event>& second) {
@@ -133,7 +130,8 @@ void QezGRPC::OnSingletonCreate() {
     KeepAcrossLoads();
     Log::Instance().Debug("Initializing QezGRPC", "Awake");
     _sessionIds.clear();
-    _failedEvents.clear();
+    SetFailed({});
+    OpenStorage();
     _shared = std::make_shared<Shared>(ConfigSlot().value_or(Config{}));
     _analyticsUrl = _shared->config.Target;
     if (_analyticsUrl.empty()) {
@@ -201,7 +199,17 @@ std::string QezGRPC::WriteBuffer(const std::vector<Proto::Event>& events) {
     return text.substr(open, text.size() - open - 1);
 }
 
+std::string QezGRPC::EventText(const Proto::Event& event) {
+    google::protobuf::util::JsonPrintOptions options;
+    options.preserve_proto_field_names = true;
+    std::string text;
+    auto status = google::protobuf::util::MessageToJsonString(event, &text, options);
+    if (!status.ok()) throw std::runtime_error(status.ToString());
+    return text;
+}
+
 std::vector<Proto::Event> QezGRPC::ReadBuffer(const std::string& text) {
+    Json::CheckDepth(text);
     auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || text[first] != '[') throw std::runtime_error("not a JSON array");
     Proto::Events all;
@@ -212,61 +220,85 @@ std::vector<Proto::Event> QezGRPC::ReadBuffer(const std::string& text) {
     return {all.events().begin(), all.events().end()};
 }
 
-void QezGRPC::InitFromProtocol() {
+void QezGRPC::OpenStorage() {
+    // The store starts from what the key holds, so that its first write keeps the earlier run's events.
+    _parked = std::make_unique<Analytics::ParkedEvents>(Constants::EventDatagRPC, /*deleteWhenEmpty=*/true);
+    _loaded.reset();
     auto& storage = PrefsStorage::Instance();
     if (!storage.HasKey(Constants::EventDatagRPC)) return;
+    auto text = storage.GetSharedString(Constants::EventDatagRPC);
     std::vector<Proto::Event> loaded;
     try {
-        loaded = ReadBuffer(storage.GetString(Constants::EventDatagRPC));
-    } catch (const std::exception& e) {
+        loaded = ReadBuffer(*text);
+    } catch (const std::exception&) {
         return;  // left as it is, key and list
     }
-    Log::Instance().Info(Engine::Format("Loaded {0} in failed requests from offline buffer", loaded.size()),
+    std::vector<std::string_view> texts = Analytics::ParkedEvents::SplitArray(*text);
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (texts.size() == loaded.size())
+            _parked->Adopt(loaded[i].id(), {text, texts[i], nullptr});
+        else
+            _parked->Adopt(loaded[i].id(), Analytics::ParkedEvents::Text::Own(EventText(loaded[i])));
+    }
+    _loaded = std::move(loaded);
+}
+
+void QezGRPC::InitFromProtocol() {
+    if (!_loaded) return;
+    Log::Instance().Info(Engine::Format("Loaded {0} in failed requests from offline buffer", _loaded->size()),
                          "LoadFailedEventsFromPreviousSession");
-    // The key stays until these are sent: a crash before that must not lose them.
-    _failedEvents = MergeById(std::move(loaded), _failedEvents);
+    // The key keeps them until they are sent: a crash before that must not lose them.
+    SetFailed(MergeById(std::move(*_loaded), _failedEvents));
+    _loaded.reset();
+}
+
+void QezGRPC::FlushStorage() {
+    if (_parked) _parked->Flush();
 }
 
 void QezGRPC::Send(Proto::Event ev) {
     if (_sessionIds.count(ev.id())) return;
-    // The map as JSON: { "key": "value", ... }
-    std::string data;
-    for (auto& [k, v] : ev.eventdata())
-        data += (data.empty() ? "" : ", ") + nlohmann::json(k).dump() + ": " + nlohmann::json(v).dump();
-    data = data.empty() ? "{ }" : "{ " + data + " }";
-    Log::Instance().Debug(Engine::Format("Sending event: {0} Data: {1} ID: {2}", ev.type(), data, ev.id()),
-                          "Send");
+    if (Log::Instance().GetLogLevel() >= Components::LogLevel::Debug) {
+        // The map as JSON: { "key": "value", ... }
+        std::string data;
+        for (auto& [k, v] : ev.eventdata())
+            data += (data.empty() ? "" : ", ") + nlohmann::json(k).dump() + ": " + nlohmann::json(v).dump();
+        data = data.empty() ? "{ }" : "{ " + data + " }";
+        Log::Instance().Debug(
+            Engine::Format("Sending event: {0} Data: {1} ID: {2}", ev.type(), data, ev.id()), "Send");
+    }
     _sessionIds.insert(ev.id());
+    // Stored before it is sent, and kept until the tracker has it; its text is made by the store's
+    // writer, off the game thread.
+    std::uint64_t stored = 0;
+    if (_parked)
+        stored = _parked->Put(ev.id(), Analytics::ParkedEvents::Text::Later(
+                                           [copy = std::make_shared<const Proto::Event>(ev)] {
+                                               return EventText(*copy);
+                                           }));
     if (_shutDown) {
         Park(ev);
         return;
     }
-    StartRoutine(SendRoutine(std::move(ev)));
+    StartRoutine(SendRoutine(std::move(ev), stored));
 }
 
-void QezGRPC::StoreBuffer() {
-    // Parked events and the batches still on their way: storage lets go of them only once sent.
-    std::vector<Proto::Event> keep = _failedEvents;
-    for (auto& call : _calls)
-        if (call->batch && !call->finished) keep = MergeById(std::move(keep), call->events);
-    auto& storage = PrefsStorage::Instance();
-    if (keep.empty()) {
-        if (storage.HasKey(Constants::EventDatagRPC)) storage.Delete(Constants::EventDatagRPC);
-        return;
-    }
-    try {
-        storage.SetString(Constants::EventDatagRPC, WriteBuffer(keep));
-    } catch (const std::exception& e) {
-        Log::Instance().Exception(e, "StoreBuffer");
-    }
+void QezGRPC::Forget(const std::vector<Proto::Event>& sent) {
+    if (!_parked) return;
+    for (auto& e : sent) _parked->Remove(e.id());
 }
 
-void QezGRPC::Park(const Proto::Event& ev) {
-    if (!HasId(_failedEvents, ev.id())) {
-        _failedEvents.push_back(ev);
+void QezGRPC::SetFailed(std::vector<Proto::Event> events) {
+    _failedEvents = std::move(events);
+    _failedIds.clear();
+    for (auto& e : _failedEvents) _failedIds.insert(e.id());
+}
+
+void QezGRPC::Park(Proto::Event ev) {
+    if (_failedIds.insert(ev.id()).second) {
         Log::Instance().Debug("Added failed event " + ev.id(), "SendRoutine");
+        _failedEvents.push_back(std::move(ev));
     }
-    StoreBuffer();
     Log::Instance().Debug(Engine::Format("Found {0} failed events. Saving...", _failedEvents.size()),
                           "SendRoutine");
 }
@@ -328,26 +360,35 @@ void QezGRPC::FinishCall(std::shared_ptr<Call> call) {
     std::erase(_calls, call);
     bool sent = call->outcome == RetryOutcome::Succeeded;
     if (call->batch) {
-        if (sent)
+        if (sent) {
             Log::Instance().Debug(Engine::Format("Sent {0} events!", call->events.size()), "SendRoutine");
-        else
-            _failedEvents = MergeById(call->events, _failedEvents);  // cancelled: parked again
-        StoreBuffer();
+            Forget(call->events);
+        } else {
+            SetFailed(MergeById(call->events, _failedEvents));  // cancelled: parked again
+        }
         return;
     }
     const Proto::Event& ev = call->events.front();
     if (sent) {
         Log::Instance().Debug("Sent event " + ev.id(), "SendRoutine");
-        bool parked = HasId(_failedEvents, ev.id());
-        std::erase_if(_failedEvents, [&](const Proto::Event& e) { return e.id() == ev.id(); });
-        if (parked) StoreBuffer();
+        if (_failedIds.erase(ev.id()))
+            std::erase_if(_failedEvents, [&](const Proto::Event& e) { return e.id() == ev.id(); });
+        Forget(call->events);
     } else {
         Park(ev);  // cut off by quitting: the next run sends it
     }
 }
 
-Engine::Routine QezGRPC::SendRoutine(Proto::Event ev) {
+Engine::Routine QezGRPC::SendRoutine(Proto::Event ev, std::uint64_t stored) {
     if (!Internal::Utils::InternetConnectionUtils::IsConnected()) {
+        Park(std::move(ev));
+        co_return;
+    }
+    // Nothing goes out before it is in storage.
+    ++_waitingForStorage;
+    co_await Engine::WaitUntil([parked = _parked.get(), stored] { return !parked || parked->IsStored(stored); });
+    --_waitingForStorage;
+    if (_shutDown) {
         Park(ev);
         co_return;
     }
@@ -356,6 +397,7 @@ Engine::Routine QezGRPC::SendRoutine(Proto::Event ev) {
         _waitingBehindBatch.push_back(ev);
         std::vector<Proto::Event> batch;
         batch.swap(_failedEvents);
+        _failedIds.clear();
         Log::Instance().Debug(Engine::Format("Sending {0} events", batch.size()), "SendRoutine");
         std::shared_ptr<Call> batchCall = StartCall(std::move(batch), true);
         // A raw pointer: the routine's frame keeps the call alive, and GCC 12 miscounts a
@@ -387,6 +429,8 @@ void QezGRPC::Shutdown() {
     for (auto& ev : _waitingBehindBatch) Park(ev);
     _waitingBehindBatch.clear();
     Disconnect();
+    // Every event not sent is in the store already; what it was last handed reaches the preferences.
+    if (_parked) _parked->Flush();
 }
 
 }  // namespace Qez

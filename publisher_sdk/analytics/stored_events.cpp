@@ -105,7 +105,7 @@ std::vector<StoredEvent> StoredEvents::ReadShared(std::shared_ptr<const std::str
 
 std::vector<EventPtr> StoredEvents::Read(const std::string& text) {
     if (auto events = ReadText(text)) return std::move(*events);
-    Json::Value json = Json::Value::parse(text);
+    Json::Value json = Json::Parse(text);
     if (!json.is_array())
         throw Json::RecordFormatError(std::string("expected an array, got ") + json.type_name());
     std::vector<EventPtr> out;

@@ -85,6 +85,53 @@ private:
     std::vector<Entry> _entries;
 };
 
+// Nesting past this is refused before anything is parsed: an answer nested hundreds of thousands
+// deep would hold a frame for seconds. The SDK's own texts nest a few levels.
+inline constexpr int kMaxDepth = 64;
+
+class DepthError : public std::runtime_error {
+public:
+    DepthError() : std::runtime_error("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels") {}
+};
+
+// Calls `at(index, c)` for each character of `text` outside its strings, and for the opening quote
+// of each string; stops early when `at` returns false.
+template <class F>
+void ScanOutsideStrings(std::string_view text, F&& at) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (!at(i, c)) return;
+    }
+}
+
+// Throws DepthError when `text` opens more than kMaxDepth arrays and objects inside each other.
+inline void CheckDepth(std::string_view text) {
+    int depth = 0;
+    ScanOutsideStrings(text, [&](std::size_t, char c) {
+        if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) throw DepthError();
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+        return true;
+    });
+}
+
+// The document parse every SDK text goes through: the depth is checked first.
+inline Value Parse(std::string_view text) {
+    CheckDepth(text);
+    return Value::parse(text);
+}
+
 template <Record R>
 Value ToJson(const R& record);
 template <Record R>
@@ -341,7 +388,7 @@ std::string Serialize(const R& record) {
 template <Record R>
 R Deserialize(const std::string& text) {
     R record{};
-    FromJson(Value::parse(text), record);
+    FromJson(Parse(text), record);
     return record;
 }
 

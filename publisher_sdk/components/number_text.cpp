@@ -48,9 +48,10 @@ std::string FormatGeneral(double value, int digits) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return std::signbit(value) ? "-0" : "0";
     // Round to the digits first; the exponent of the rounded value decides the notation.
+    // The same text as printf's "%.*e", without its locale and stream machinery.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, value);
-    std::string text = buffer;
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+    std::string text(buffer, written.ptr);
     auto e = text.find('e');
     std::string mantissa = text.substr(0, e);
     int exponent = std::atoi(text.c_str() + e + 1);

@@ -1,5 +1,8 @@
 #include "publisher_sdk/components/request_runner.h"
 
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/format.h"
@@ -46,6 +49,20 @@ std::shared_ptr<Exchange> Start(Engine::HttpRequest request) {
     return exchange;
 }
 
+// The answer's text and record made on a thread of its own: a large or deeply worked answer must not
+// hold a frame. Dropping it (the routine stopped) waits for the thread, which ends in bounded time.
+struct Decoding {
+    std::string text;
+    std::function<void()> succeed;
+    std::exception_ptr error;
+    bool undecryptable = false;
+    std::atomic<bool> done{false};
+    std::thread worker;
+    ~Decoding() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
 std::string AgentHeader() {
     using Internal::Analytics::DeviceDataUtil;
     return Format("{0} {1} {2} {3}", DeviceDataUtil::BundleId(), DeviceDataUtil::AppVersion(), "Android",
@@ -65,6 +82,22 @@ void RequestRunner::SetTimeoutOverride(RequestType type, std::optional<double> s
         TimeoutOverrides()[static_cast<int>(type)] = *seconds;
     else
         TimeoutOverrides().erase(static_cast<int>(type));
+}
+
+std::size_t RequestRunner::MaxAnswerBytes() {
+    const int configured = Data::Settings::Instance().MaxAnswerBytes;
+    return configured > 0 ? static_cast<std::size_t>(configured) : kDefaultMaxAnswerBytes;
+}
+
+std::string RequestRunner::CutForLog(std::string text) {
+    if (text.size() <= kMaxMessageBytes) return text;
+    std::size_t cut = kMaxMessageBytes;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    const std::size_t total = text.size();
+    text.resize(cut);
+    text += Format("... ({0} bytes)", total);
+    return text;
 }
 
 void RequestRunner::Fail(const ErrorCallback& error, SDKError kind) {
@@ -135,6 +168,7 @@ Engine::Routine RequestRunner::Worker(std::shared_ptr<Job> job, bool encrypted, 
     Engine::HttpRequest request;
     request.url = job->url;
     request.timeout = std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+    request.maxBytes = MaxAnswerBytes();
     bool form = Data::HTTP::UsesFormBody(job->type);
     if (form) {
         request.method = "POST";
@@ -162,30 +196,46 @@ Engine::Routine RequestRunner::Worker(std::shared_ptr<Job> job, bool encrypted, 
         log.Debug(Format("Received data size: {0}", response.body.size()), "Worker");
 
     if (response.error.empty() && response.status == 200) {
-        std::function<void()> succeed;
-        std::optional<RequestError> failure;
-        try {
-            std::string text = response.body;
-            if (encrypted) {
-                text = Crypto::Crpyto::Decrypt(response.body);
-                log.Debug("Decrypted request contents: " + text, "Worker");
-                if (text.empty())
-                    failure = RequestError{SDKError::DecryptionError,
-                                           HttpError{static_cast<int>(response.status), ""}};
-            } else {
-                log.Debug(text, "Worker");
+        auto decoding = std::make_shared<Decoding>();
+        const std::string key = encrypted ? Crypto::Crpyto::Key() : std::string();
+        Decoding* d = decoding.get();
+        d->worker = std::thread([d, &job, &response, encrypted, key] {
+            try {
+                d->text = encrypted ? Crypto::Crpyto::Decrypt(response.body, key) : response.body;
+                if (encrypted && d->text.empty())
+                    d->undecryptable = true;
+                else
+                    d->succeed = job->read(d->text);
+            } catch (...) {
+                d->error = std::current_exception();
             }
-            if (!failure) succeed = job->read(text);
-        } catch (const std::exception& e) {
-            log.Exception(e, "Worker");
+            d->done.store(true);
+        });
+        Engine::WaitUntil decoded([d] { return d->done.load(); });
+        co_await decoded;
+        d->worker.join();
+        if (encrypted)
+            log.Debug("Decrypted request contents: " + CutForLog(d->text), "Worker");
+        else
+            log.Debug(CutForLog(d->text), "Worker");
+        std::optional<RequestError> failure;
+        if (d->undecryptable) {
+            failure = RequestError{SDKError::DecryptionError, HttpError{static_cast<int>(response.status), ""}};
+        } else if (d->error) {
+            try {
+                std::rethrow_exception(d->error);
+            } catch (const std::exception& e) {
+                log.Exception(e, "Worker");
+            } catch (...) {
+            }
             failure = RequestError{SDKError::Exception, HttpError{static_cast<int>(response.status), ""}};
         }
-        // Outside the block above: a throwing success callback must not turn into an error callback.
+        // Outside the decoding: a throwing success callback must not turn into an error callback.
         if (failure) {
             if (job->error) job->error(*failure);
         } else {
             log.Debug("Invoking request success callback for " + id + ".", "Worker");
-            succeed();
+            d->succeed();
         }
         co_return;
     }
@@ -194,6 +244,7 @@ Engine::Routine RequestRunner::Worker(std::shared_ptr<Job> job, bool encrypted, 
     if (!response.body.empty()) message = response.body;
     // A status other than 200 without a body or transport error still says what happened.
     if (message.empty()) message = response.statusLine;
+    message = CutForLog(std::move(message));
     log.Warn("Invoking request error callback for " + id + ". Message: " + message, "Worker");
     if (job->error)
         job->error(

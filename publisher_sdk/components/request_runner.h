@@ -71,6 +71,14 @@ public:
     static double TimeoutSeconds(RequestType type);
     static void SetTimeoutOverride(RequestType type, std::optional<double> seconds);
 
+    // The largest answer a service call takes (the settings' MaxAnswerBytes, else this); a larger one
+    // fails as a request error.
+    static std::size_t MaxAnswerBytes();
+    static constexpr std::size_t kDefaultMaxAnswerBytes = 4u * 1024 * 1024;
+    // Answer bodies in messages and log lines are cut to about this many bytes.
+    static constexpr std::size_t kMaxMessageBytes = 1024;
+    static std::string CutForLog(std::string text);
+
     static constexpr double kDownloadTimeoutSeconds = 120;
     static constexpr std::size_t kDownloadMaxBytes = 64u * 1024 * 1024;
 
@@ -116,7 +124,7 @@ X ReadRecord(const std::string& text) {
     if constexpr (Json::Record<X>)
         return Json::Deserialize<X>(text);
     else
-        return Json::Value::parse(text).template get<X>();
+        return Json::Parse(text).template get<X>();
 }
 }  // namespace detail
 

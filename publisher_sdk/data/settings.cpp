@@ -11,6 +11,7 @@
 #include "engine/platform/application.h"
 #include "engine/runtime/engine_reset.h"
 #include "engine/scene/resources.h"
+#include "publisher_sdk/components/json_record.h"
 
 namespace Qez::Data {
 
@@ -53,9 +54,9 @@ std::optional<nlohmann::json> ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     try {
-        auto json = nlohmann::json::parse(text.str());
+        auto json = nlohmann::json(Json::Parse(text.str()));
         if (json.is_object()) return json;
-    } catch (const nlohmann::json::exception&) {
+    } catch (const std::exception&) {
     }
     Engine::Log::Warning("SDK settings file " + path + " is not a JSON object and is ignored.");
     return std::nullopt;
@@ -71,6 +72,7 @@ void Settings::Apply(const nlohmann::json& source) {
     TAKE(ZovGameIdChina);
     TAKE(GameName);
     TAKE(HTTPRequestTimeout);
+    TAKE(MaxAnswerBytes);
     TAKE(DisableAutoInit);
     TAKE(DebugMode);
     TAKE(DevelopmentMode);

@@ -38,6 +38,8 @@ struct Settings {
     std::string ZovGameIdChina;
     std::string GameName;
     int HTTPRequestTimeout = 0;
+    // The largest answer a service call takes, in bytes; 0: 4 MiB.
+    int MaxAnswerBytes = 0;
     bool DisableAutoInit = false;
     bool DebugMode = false;
     bool DevelopmentMode = false;

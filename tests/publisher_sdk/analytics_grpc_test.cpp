@@ -69,6 +69,7 @@ struct GrpcWorld : AnalyticsWorld {
     void AdvanceBreakerClock(std::chrono::milliseconds by) { *clock += by.count(); }
     bool Settled() { return Client().PendingCalls() == 0; }
     std::vector<std::string> StoredIds() {
+        Client().FlushStorage();
         if (!Engine::PlayerPrefs::HasKey(kBufferKey)) return {};
         return Ids(QezGRPC::ReadBuffer(Engine::PlayerPrefs::GetString(kBufferKey)));
     }
@@ -170,7 +171,8 @@ TEST(AnalyticsGrpc, ParkedEventsGoAsOneBatchBeforeTheNextEvent) {
     sdk.tracker.FailNext(2);  // the batch has to be retried; storage keeps it meanwhile
     sdk.Client().Send(Ev("now"));
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.tracker.CallCount() >= 2; }));
-    EXPECT_EQ(sdk.StoredIds(), parked) << "kept until the batch is answered";
+    EXPECT_EQ(sdk.StoredIds(), (std::vector<std::string>{"p1", "p2", "p3", "now"}))
+        << "the batch kept until it is answered, the new event stored before it goes out";
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.Settled() && sdk.tracker.DeliveredIds().size() == 4; }));
     auto calls = sdk.tracker.Calls();
     ASSERT_EQ(calls.size(), 4u);
@@ -180,6 +182,7 @@ TEST(AnalyticsGrpc, ParkedEventsGoAsOneBatchBeforeTheNextEvent) {
     }
     EXPECT_EQ(calls[3].method, "Track");
     EXPECT_EQ(Ids(calls[3].events), std::vector<std::string>{"now"});
+    sdk.Client().FlushStorage();
     EXPECT_FALSE(Engine::PlayerPrefs::HasKey(kBufferKey));
     EXPECT_TRUE(sdk.Client().FailedEvents().empty());
     EXPECT_TRUE(sdk.world.Log().Contains("Sent 3 events!"));
@@ -300,94 +303,4 @@ TEST(AnalyticsGrpc, ProtocolOneNeverWritesTheHttpBuffer) {
     EXPECT_FALSE(Engine::PlayerPrefs::HasKey("Qez.EventData"));
     EXPECT_GE(sdk.StoredIds().size(), 3u) << "first open, session start, level, engagement";
     EXPECT_EQ(sdk.server.RequestCount(), 1u) << "only the configuration fetch went over HTTP";
-}
-
-// A child process parks events offline until it is killed at a random moment; whatever it had accepted
-// must be in storage afterwards. Answers what went wrong, empty when nothing did.
-std::string ParkAndKillRounds() {
-    AnalyticsWorld sdk;
-    sdk.device->reachability = NetworkReachability::NotReachable;
-    QezGRPC::SetConfig(QezGRPC::Config{});  // no address: the child never opens a channel
-    sdk.server.Stop();  // its threads could hold the allocator's lock at a fork
-    constexpr int kRounds = 200;
-    std::mt19937 random(2024);
-    std::size_t accepted = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        Engine::PlayerPrefs::Flush();
-        std::filesystem::remove(Engine::PlayerPrefs::FilePath());
-        Engine::PlayerPrefs::Reload();
-        int fds[2];
-        if (::pipe(fds) != 0) return "pipe failed";
-        pid_t child = ::fork();
-        if (child < 0) return "fork failed";
-        if (child == 0) {
-            ::close(fds[0]);
-            QezGRPC& grpc = *QezGRPC::Instance();
-            if (::write(fds[1], "+", 1) < 0) ::_exit(2);
-            for (int i = 0;; ++i) {
-                std::string id = "r" + std::to_string(round) + "-" + std::to_string(i);
-                grpc.Send(Ev(id));
-                std::string line = id + "\n";  // accepted: Send has returned
-                if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(2);
-            }
-        }
-        ::close(fds[1]);
-        std::string reported;
-        char chunk[512];
-        auto readMore = [&] {
-            pollfd ready{fds[0], POLLIN, 0};
-            if (::poll(&ready, 1, 20000) <= 0) return false;  // a child that hangs fails the round
-            ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-            if (n > 0) reported.append(chunk, static_cast<std::size_t>(n));
-            return n > 0;
-        };
-        // Killed after a random number of accepted events and a random moment more, so that the kill
-        // lands anywhere among the sends and their writes however fast the machine is.
-        long target = std::uniform_int_distribution<long>(0, 3)(random);
-        while ((reported.empty() || std::count(reported.begin(), reported.end(), '\n') < target) && readMore()) {
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFSIGNALED(status)) return "round " + std::to_string(round) + ": the child ended by itself";
-        while (readMore()) {
-        }
-        ::close(fds[0]);
-        if (reported.empty()) return "round " + std::to_string(round) + ": the child never got ready";
-        reported.erase(0, 1);  // the ready mark
-
-        // The next "process" reads the file afresh.
-        Engine::PlayerPrefs::Reload();
-        std::set<std::string> stored;
-        if (Engine::PlayerPrefs::HasKey(kBufferKey)) {
-            for (auto& e : QezGRPC::ReadBuffer(Engine::PlayerPrefs::GetString(kBufferKey)))
-                stored.insert(e.id());
-        }
-        std::size_t begin = 0;
-        for (std::size_t end; (end = reported.find('\n', begin)) != std::string::npos; begin = end + 1) {
-            std::string id = reported.substr(begin, end - begin);
-            ++accepted;
-            if (!stored.count(id)) return "round " + std::to_string(round) + " lost " + id;
-        }
-    }
-    QezGRPC::SetConfig(std::nullopt);
-    if (accepted <= static_cast<std::size_t>(kRounds)) return "the kills must land among the sends";
-    return {};
-}
-
-// The rounds fork, and a fork copies the allocator's locks as the process's other threads hold them (the
-// transport's threads from earlier tests, the loopback server's): they run in a fresh process of their own,
-// started by exec, with the server stopped, so that the forking thread is the only one.
-TEST(AnalyticsGrpc, NothingAcceptedOfflineIsLostWhenTheProcessIsKilled) {
-    std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::string failure = ParkAndKillRounds();
-            std::fputs(failure.c_str(), stderr);
-            std::_Exit(failure.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -177,7 +177,8 @@ TEST(AnalyticsHttp, OfflineEventIsStoredAcrossPausesAndDeliveredOnce) {
     EXPECT_EQ(Ids(http.FailedEvents()), (std::vector<std::string>{first->Id, second->Id, third->Id}))
         << "resuming merges the stored buffer with memory";
     EXPECT_TRUE(sdk.world.Log().Contains(
-        "[INFO]Qez/LoadOfflineBuffer: Loaded 2 failed events from previous session"));
+        "[INFO]Qez/LoadOfflineBuffer: Loaded 3 failed events from previous session"))
+        << "every accepted event is stored when it is sent, not only at a pause";
 
     sdk.world.RunSeconds(30);
     EXPECT_EQ(sdk.Hits(), 0u) << "nothing is retried offline";

@@ -58,6 +58,23 @@ void Post(RequestType type, Calls& calls, Components::RequestHeaders headers = {
         std::move(headers));
 }
 
+// One call to `url`, pumped until it ended; `calls` must outlive any late callback.
+void PostTo(SdkWorld& sdk, const std::string& url, Calls& calls) {
+    Probe probe;
+    RequestRunner::MakeRequest<Answer, Probe>(
+        url, RequestType::GetGameConfig, Data::HTTP::HttpMethod::Post, &probe, false,
+        [&](std::optional<Answer> a) {
+            ++calls.successes;
+            calls.answer = a;
+        },
+        [&](const RequestError& e) {
+            ++calls.errors;
+            calls.error = e;
+        },
+        {});
+    EXPECT_TRUE(sdk.PumpUntil([&] { return calls.Total() > 0; }, std::chrono::seconds(30)));
+}
+
 }  // namespace
 
 TEST(RequestRunner, EachKindsPathBodyFormContentTypeAgentAndTimeout) {
@@ -147,20 +164,8 @@ TEST(RequestRunner, StatusBodyAndTransportToErrorKindAndMessage) {
         std::string path = "ab/v1/case" + std::to_string(index++);
         sdk.server.Script(path, row.answer);
         Calls calls;
-        std::string url = sdk.server.ServiceUrl(path);
-        Probe probe;
-        RequestRunner::MakeRequest<Answer, Probe>(
-            url, RequestType::GetGameConfig, Data::HTTP::HttpMethod::Post, &probe, false,
-            [&](std::optional<Answer> a) {
-                ++calls.successes;
-                calls.answer = a;
-            },
-            [&](const RequestError& e) {
-                ++calls.errors;
-                calls.error = e;
-            },
-            {});
-        ASSERT_TRUE(sdk.PumpUntil([&] { return calls.Total() > 0; }));
+        PostTo(sdk, sdk.server.ServiceUrl(path), calls);
+        ASSERT_GT(calls.Total(), 0);
         sdk.world.RunFrames(2);
         EXPECT_EQ(calls.Total(), 1);
         if (!row.kind) {
@@ -330,4 +335,87 @@ TEST(RequestRunner, DownloadAndTracking) {
     EXPECT_EQ(RequestRunner::kDownloadTimeoutSeconds, 120);
     EXPECT_EQ(RequestRunner::kDownloadMaxBytes, 64u * 1024 * 1024);
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.world.Log().Contains("Tracking call succeeded"); }));
+}
+
+
+TEST(RequestRunner, AnHttpsCallNeverFollowsARedirectToPlainHttp) {
+    SdkWorld sdk(/*https=*/true);
+    TestSupport::LoopbackServer plain;
+    plain.Script("ab", Reply(200, "{}"));
+    TestSupport::ScriptedAnswer toPlain = Reply(307, "");
+    toPlain.headers = {{"Location", plain.ServiceUrl("ab/v1")}};
+    sdk.server.Script("ab/v1/away", toPlain);
+    Calls refused;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/away"), refused);
+    ASSERT_EQ(refused.errors, 1);
+    EXPECT_EQ(refused.error->SDKError, SDKError::RequestError);
+    EXPECT_EQ(plain.RequestCount(), 0u) << "the body and headers went out in clear";
+
+    // A redirect that stays on https is still followed, the body sent again.
+    TestSupport::ScriptedAnswer toSecure = Reply(307, "");
+    toSecure.headers = {{"Location", sdk.server.ServiceUrl("ab/v1/here")}};
+    sdk.server.Script("ab/v1/moved", toSecure);
+    sdk.server.Script("ab/v1/here", EncryptedReply(R"({"value":"moved"})"));
+    Calls followed;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/moved"), followed);
+    ASSERT_EQ(followed.successes, 1);
+    EXPECT_EQ(followed.answer->Value, "moved");
+}
+
+TEST(RequestRunner, AnswersPastTheCapFailAndBodiesInMessagesAreCut) {
+    SdkWorld sdk(false, {{"MaxAnswerBytes", 64 * 1024}});
+    EXPECT_EQ(RequestRunner::MaxAnswerBytes(), 64u * 1024);
+    const std::string big(1024 * 1024, 'x');
+    struct Row {
+        std::string name;
+        TestSupport::ScriptedAnswer answer;
+    };
+    const Row rows[] = {
+        {"200 past the cap", Reply(200, big)},
+        {"500 past the cap", Reply(500, big)},
+        {"500 under the cap, over a kilobyte", Reply(500, std::string(20000, 'y'))},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path = "ab/v1/cap" + std::to_string(index++);
+        sdk.server.Script(path, row.answer);
+        Calls calls;
+        PostTo(sdk, sdk.server.ServiceUrl(path), calls);
+        ASSERT_EQ(calls.errors, 1);
+        EXPECT_EQ(calls.error->SDKError, SDKError::RequestError);
+        ASSERT_TRUE(calls.error->Error);
+        EXPECT_LE(calls.error->Error->Message.size(), RequestRunner::kMaxMessageBytes + 32);
+        EXPECT_FALSE(calls.error->Error->Message.empty());
+    }
+
+    // An answer just under the cap is read as before.
+    sdk.server.Script("ab/v1/fits", EncryptedReply(R"({"value":")" + std::string(40000, 'z') + "\"}"));
+    Calls fits;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/fits"), fits);
+    ASSERT_EQ(fits.successes, 1);
+    EXPECT_EQ(fits.answer->Value.size(), 40000u);
+}
+
+TEST(RequestRunner, AnswersNestedPastTheDepthLimitAreRefusedQuickly) {
+    SdkWorld sdk;
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    sdk.server.Script("ab/v1/deep", EncryptedReply(deep));
+    auto started = std::chrono::steady_clock::now();
+    Calls calls;
+    PostTo(sdk, sdk.server.ServiceUrl("ab/v1/deep"), calls);
+    ASSERT_EQ(calls.errors, 1);
+    EXPECT_EQ(calls.error->SDKError, SDKError::Exception);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+
+    // The limit itself: nesting up to it reads, one more does not; brackets in strings do not count.
+    auto nested = [](int depth, const std::string& inner) {
+        return std::string(depth, '[') + inner + std::string(depth, ']');
+    };
+    EXPECT_NO_THROW(Json::Parse(nested(Json::kMaxDepth, "")));
+    EXPECT_THROW(Json::Parse(nested(Json::kMaxDepth + 1, "")), Json::DepthError);
+    EXPECT_NO_THROW(Json::Parse(nested(2, R"("[[[[\"[[[[")") + std::string(100, ' ')));
+    EXPECT_NO_THROW(Json::Parse("[\"" + std::string(1000, '{') + "\"]"));
+    EXPECT_THROW(Json::Deserialize<Answer>(R"({"value":"x","more":)" + nested(100, "") + "}"),
+                 Json::DepthError);
 }

@@ -122,6 +122,7 @@ struct LoopbackServer::Impl {
             stopping.wait_for(lock, answer->delay, [this] { return stopped; });
         }
         res.status = answer->status;
+        for (auto& [name, value] : answer->headers) res.set_header(name, value);
         std::string body =
             answer->encrypt ? Encrypt(currentKey, *answer->encrypt, answer->badTag) : answer->body;
         if (!body.empty()) res.set_content(body, answer->contentType.c_str());
@@ -187,6 +188,13 @@ void LoopbackServer::SetKey(std::string key) {
 void LoopbackServer::Script(const std::string& prefix, ScriptedAnswer answer) {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts[prefix].push_back({std::move(answer), false});
+}
+
+void LoopbackServer::Replace(const std::string& prefix, ScriptedAnswer answer) {
+    std::lock_guard lock(_impl->mutex);
+    auto& queue = _impl->scripts[prefix];
+    queue.clear();
+    queue.push_back({std::move(answer), false});
 }
 
 std::vector<RecordedRequest> LoopbackServer::Requests() const {

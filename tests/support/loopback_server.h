@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -41,6 +42,8 @@ struct ScriptedAnswer {
     bool badTag = false;
     std::chrono::milliseconds delay{0};
     std::string contentType = "text/plain";
+    // Extra answer headers, for example a redirect's "Location".
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Answers with a body sent as it is.
@@ -83,6 +86,8 @@ public:
     // request; the last one of a prefix goes on serving until another is queued. The longest matching prefix
     // wins; a path without one gets 404.
     void Script(const std::string& prefix, ScriptedAnswer answer);
+    // Drops what is queued for the prefix: from now on every request there gets this answer.
+    void Replace(const std::string& prefix, ScriptedAnswer answer);
 
     std::vector<RecordedRequest> Requests() const;
     std::size_t RequestCount() const;

@@ -1,5 +1,7 @@
 #include "publisher_sdk/internal/utils/utils.h"
 
+#include <unistd.h>
+
 #include <openssl/rand.h>
 
 #include <cmath>
@@ -101,11 +103,24 @@ int RandomUtils::GetRandomNumber() {
 }
 
 std::string NewGuid() {
-    unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1) {
-        std::random_device device;
-        for (auto& x : b) x = static_cast<unsigned char>(device());
+    // Every event takes one: the generator is asked for many at a time (a call costs microseconds),
+    // and again in a forked child, which must not hand out its parent's.
+    struct Pool {
+        unsigned char bytes[1024];
+        std::size_t at = sizeof bytes;
+        pid_t owner = 0;
+    };
+    thread_local Pool pool;
+    if (pool.at + 16 > sizeof pool.bytes || pool.owner != ::getpid()) {
+        if (RAND_bytes(pool.bytes, sizeof pool.bytes) != 1) {
+            std::random_device device;
+            for (auto& x : pool.bytes) x = static_cast<unsigned char>(device());
+        }
+        pool.at = 0;
+        pool.owner = ::getpid();
     }
+    unsigned char* b = pool.bytes + pool.at;
+    pool.at += 16;
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
     static constexpr char kHex[] = "0123456789abcdef";

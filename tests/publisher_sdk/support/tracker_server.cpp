@@ -24,12 +24,14 @@ public:
         int failing;
         grpc::StatusCode code;
         std::chrono::milliseconds hold{0};
+        std::chrono::milliseconds delay{0};
         {
             std::lock_guard lock(mutex);
             index = calls.size();
             calls.push_back({method, std::move(events), false});
             failing = failNext > 0 ? failNext-- : 0;
             code = failCode;
+            delay = answerAfter;
             if (!failing && holdNext > 0) {
                 --holdNext;
                 hold = holdFor;
@@ -42,6 +44,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             return grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "held past the deadline");
         }
+        if (delay.count()) std::this_thread::sleep_for(delay);
         std::lock_guard lock(mutex);
         calls[index].answered = true;
         response->set_success(true);
@@ -54,6 +57,7 @@ public:
     grpc::StatusCode failCode = grpc::StatusCode::UNAVAILABLE;
     int holdNext = 0;
     std::chrono::milliseconds holdFor{0};
+    std::chrono::milliseconds answerAfter{0};
 };
 
 TrackerServer::TrackerServer() : _service(std::make_unique<Service>()) {
@@ -88,6 +92,11 @@ void TrackerServer::HoldNext(int count, std::chrono::milliseconds hold) {
     std::lock_guard lock(_service->mutex);
     _service->holdNext = count;
     _service->holdFor = hold;
+}
+
+void TrackerServer::AnswerAfter(std::chrono::milliseconds delay) {
+    std::lock_guard lock(_service->mutex);
+    _service->answerAfter = delay;
 }
 
 std::vector<TrackerServer::Received> TrackerServer::Calls() const {

@@ -37,6 +37,9 @@ public:
     // The next `count` calls are held for `hold` (or until the client gives up) and then answered.
     void HoldNext(int count, std::chrono::milliseconds hold);
 
+    // Every call that is answered waits this long first (zero: none).
+    void AnswerAfter(std::chrono::milliseconds delay);
+
     std::vector<Received> Calls() const;
     std::size_t CallCount() const;
     // Ids of the events in answered calls, in arrival order.

@@ -29,10 +29,14 @@ void ResetEngine() {
     detail::RunResetHooks();
     detail::ClearTweens();
     detail::World::Get().Reset();
-    detail::Scheduler::Reset();
+    // Cancelled coroutines may wait again or start more jobs: a few rounds settle them.
     ThreadPool::SetHeld(false);
-    ThreadPool::WaitIdle();
-    MainThreadQueue::Reset();
+    for (int round = 0; round < 8; ++round) {
+        detail::Scheduler::Reset();
+        ThreadPool::WaitIdle();
+        if (MainThreadQueue::Pending() == 0) break;
+        MainThreadQueue::Reset();  // results dropped unrun cancel the tasks awaiting them
+    }
     MainThreadQueue::SetMainThread();
     // Every object is gone: the systems' state goes with the context, and a fresh one takes over.
     Context::Recreate();

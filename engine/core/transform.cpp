@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/context.h"
 #include "engine/core/game_object.h"
@@ -111,7 +112,14 @@ Matrix4 Transform::WorldToLocalMatrix() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    if (_parent) {
+        // A parent scaled to 0 has no inverse: the local position keeps its last value rather than
+        // turning NaN for good (popping in from scale 0 is a common animation).
+        Vector3 local = _parent->InverseTransformPoint(p);
+        if (!std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return;
+        p = local;
+    }
+    _localPosition = p;
     Touch();
 }
 

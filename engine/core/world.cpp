@@ -138,6 +138,12 @@ void World::AddRoot(GameObject* go, int scene, int index) {
 
 void World::MoveToScene(GameObject* go, int handle) {
     if (!go || go->GetTransform()->Parent() || !FindScene(handle)) return;
+    // A teardown frees its batch as it found it: a dying object listed in another scene would stay
+    // listed there once freed.
+    if (!go->IsAlive()) {
+        Log::Warning("An object being destroyed cannot change scenes.", go);
+        return;
+    }
     RemoveRoot(go);
     for (GameObject* o : go->Hierarchy()) o->_scene = handle;
     AddRoot(go, handle);

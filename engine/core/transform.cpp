@@ -78,13 +78,13 @@ void Transform::MarkMoved() {
         Moved().list.push_back(this);
     }
     for (Transform* c : _children)
-        if (c->_watchedBelow) c->MarkMoved();
+        if (c && c->_watchedBelow) c->MarkMoved();
 }
 
 void Transform::InvalidateWorld() {
     _worldDirty = true;
     for (Transform* c : _children)
-        if (!c->_worldDirty) c->InvalidateWorld();
+        if (c && !c->_worldDirty) c->InvalidateWorld();
 }
 
 void Transform::UpdateWorld() const {
@@ -196,7 +196,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Unlink();
     _parent = parent;
     if (parent) {
-        parent->_children.push_back(this);
+        parent->AddChild(this);
         int scene = parent->GetGameObject()->_scene;
         if (scene != go->_scene) {
             for (GameObject* o : go->Hierarchy()) o->_scene = scene;
@@ -230,11 +230,28 @@ void Transform::Unlink() {
     }
     if (_parent) {
         auto& siblings = _parent->_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (_siblingSlot < siblings.size() && siblings[_siblingSlot] == this) {
+            siblings[_siblingSlot] = nullptr;
+            ++_parent->_childHoles;
+        } else {
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        }
+        _siblingSlot = kNotListed;
         _parent = nullptr;
     } else {
         detail::World::Get().RemoveRoot(GetGameObject());
     }
+}
+
+void Transform::SqueezeChildren() const {
+    std::size_t out = 0;
+    for (Transform* t : _children) {
+        if (!t) continue;
+        t->_siblingSlot = out;
+        _children[out++] = t;
+    }
+    _children.resize(out);
+    _childHoles = 0;
 }
 
 Transform* Transform::Root() {
@@ -245,7 +262,7 @@ Transform* Transform::Root() {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
-    return _children[static_cast<size_t>(index)];
+    return Children()[static_cast<size_t>(index)];
 }
 
 int Transform::SiblingIndex() const {
@@ -254,16 +271,19 @@ int Transform::SiblingIndex() const {
         auto it = std::find(roots.begin(), roots.end(), GetGameObject());
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
-    auto& list = _parent->_children;
+    auto& list = _parent->Children();
+    if (_siblingSlot < list.size() && list[_siblingSlot] == this) return static_cast<int>(_siblingSlot);
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (_parent) {
+        _parent->Children();  // squeezed
         auto& list = _parent->_children;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, this);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->_siblingSlot = i;
     } else {
         auto& world = detail::World::Get();
         GameObject* go = GetGameObject();
@@ -283,7 +303,7 @@ Transform* Transform::Find(const std::string& path) const {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
-        for (Transform* c : current->_children)
+        for (Transform* c : current->Children())
             if (c->Name() == part) {
                 next = c;
                 break;
@@ -302,7 +322,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 }
 
 void Transform::DetachChildren() {
-    auto children = _children;
+    auto children = Children();
     for (Transform* c : children) c->SetParent(nullptr, true);
 }
 

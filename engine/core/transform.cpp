@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/context.h"
+#include "engine/core/squeeze.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -46,13 +47,7 @@ void UnwatchTransform(Transform* t) {
 std::vector<Transform*> TakeMovedTransforms() {
     auto taken = std::move(Moved().list);
     Moved().list.clear();
-    std::size_t out = 0;
-    for (Transform* t : taken) {
-        if (!t) continue;
-        t->_movedSlot = kNotListed;
-        taken[out++] = t;
-    }
-    taken.resize(out);
+    SqueezeOutNulls(taken, [](Transform* t, std::size_t) { t->_movedSlot = kNotListed; });
     return taken;
 }
 
@@ -244,13 +239,7 @@ void Transform::Unlink() {
 }
 
 void Transform::SqueezeChildren() const {
-    std::size_t out = 0;
-    for (Transform* t : _children) {
-        if (!t) continue;
-        t->_siblingSlot = out;
-        _children[out++] = t;
-    }
-    _children.resize(out);
+    detail::SqueezeOutNulls(_children, [](Transform* t, std::size_t slot) { t->_siblingSlot = slot; });
     _childHoles = 0;
 }
 

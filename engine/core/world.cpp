@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/context.h"
+#include "engine/core/squeeze.h"
 #include "engine/core/log.h"
 #include "engine/core/lifetime_hooks.h"
 
@@ -85,13 +86,7 @@ int World::TargetSceneForNew() const {
 std::vector<GameObject*>& SceneData::Roots() {
     if (holes) {
         holes = false;
-        std::size_t out = 0;
-        for (GameObject* go : roots) {
-            if (!go) continue;
-            go->_rootSlot = out;
-            roots[out++] = go;
-        }
-        roots.resize(out);
+        SqueezeOutNulls(roots, [](GameObject* go, std::size_t slot) { go->_rootSlot = slot; });
     }
     return roots;
 }

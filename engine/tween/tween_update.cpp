@@ -927,6 +927,29 @@ void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
     }
 }
 
+// A sequence's steps, and then their records, are read next to it: while sequences are being
+// updated, fetch the steps of one a few places ahead (its record came with the fetch above) and the
+// records of one nearer.
+void PrefetchSequencesAhead(const std::vector<TweenCore*>& list, std::size_t i) {
+    if (i + 4 < list.size()) {
+        const TweenCore* s = list[i + 4];
+        if (s->isSequence) {
+            const char* from = reinterpret_cast<const char*>(s->steps.data());
+            const char* to = from + std::min<std::size_t>(s->steps.size(), 8) * sizeof(SequenceStep);
+            for (const char* q = from; q < to; q += 64) __builtin_prefetch(q);
+        }
+    }
+    if (i + 2 < list.size()) {
+        const TweenCore* s = list[i + 2];
+        if (s->isSequence)
+            for (std::size_t k = 0; k < s->steps.size() && k < 8; ++k)
+                if (const TweenCore* c = s->steps[k].child) {
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+                }
+    }
+}
+
 }  // namespace
 
 void Manager::Update() {
@@ -955,6 +978,7 @@ void Manager::Update() {
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
         PrefetchAhead(active, i);
+        if (c->isSequence) PrefetchSequencesAhead(active, i);
         try {
             const auto stamp = static_cast<std::uint32_t>(frame);
             if (!StepWithinLoops(*c, gameDelta, realDelta, stamp) &&

@@ -80,6 +80,37 @@ void BM_Destroy40000InOneFrame(benchmark::State& state) {
     Engine::ResetEngine();
 }
 BENCHMARK(BM_Destroy40000InOneFrame)->Unit(benchmark::kMillisecond);
+
+// 40,000 children of one parent destroyed, deferred (the frame that tears them down is timed too) or
+// with DestroyImmediate in a loop.
+void BM_Destroy40000ChildrenOfOneParent(benchmark::State& state) {
+    const bool immediate = state.range(0) != 0;
+    Engine::ResetEngine();
+    std::vector<Engine::GameObject*> objects;
+    Engine::Transform* parent = Engine::GameObject::Create("parent")->GetTransform();
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects.clear();
+        for (int i = 0; i < 40000; ++i) {
+            auto* go = Engine::GameObject::Create("doomed", parent);
+            go->AddComponent<Spinner>();
+            objects.push_back(go);
+        }
+        Engine::FrameLoop::RunFrame(1.0 / 60.0);
+        state.ResumeTiming();
+        if (immediate) {
+            for (auto* go : objects) Engine::DestroyImmediate(go);
+        } else {
+            for (auto* go : objects) Engine::Destroy(go);
+            Engine::FrameLoop::RunFrame(1.0 / 60.0);
+        }
+        state.PauseTiming();
+        if (parent->ChildCount() != 0) state.SkipWithError("children left");
+        state.ResumeTiming();
+    }
+    Engine::ResetEngine();
+}
+BENCHMARK(BM_Destroy40000ChildrenOfOneParent)->Unit(benchmark::kMillisecond)->ArgName("immediate")->Arg(0)->Arg(1);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 // falling onto a floor and piling up.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
@@ -94,6 +96,69 @@ void BM_RayCastAfterAMove(benchmark::State& state) {
     ResetEngine();
 }
 BENCHMARK(BM_RayCastAfterAMove)->Unit(benchmark::kMicrosecond)->ArgName("collider")->Arg(0)->Arg(1);
+
+// Before each ray one collider changes in some other way than a move; the query must look at that
+// one only. Each iteration first undoes the change (untimed, with a ray that takes the undo in), then
+// times the change and one ray. "still" times the ray alone the same way.
+enum Change { Still, Enable, Disable, Resize, Reparent, Spawn, DestroyOne, kChanges };
+void BM_RayCastAfterAChange(benchmark::State& state) {
+    static const char* names[] = {"still", "enable", "disable", "resize", "reparent", "spawn", "destroy"};
+    ResetEngine();
+    BuildLattice();
+    const int change = static_cast<int>(state.range(0));
+    state.SetLabel(names[change]);
+    BoxCollider* box = nullptr;
+    for (GameObject* go : AllObjects())
+        if ((box = go->GetComponent<BoxCollider>())) break;
+    Transform* holder = GameObject::Create("holder")->GetTransform();
+    holder->SetPosition({0.5f, 0, 0});
+    auto rays = Rays(256);
+    Physics::SyncTransforms();
+    size_t i = 0, hits = 0;
+    GameObject* spawned = nullptr;
+    auto spawn = [&] {
+        spawned = GameObject::Create("spawned");
+        spawned->GetTransform()->SetPosition({1, 1, 1});
+        spawned->AddComponent<SphereCollider>();
+    };
+    for (auto _ : state) {
+        // Undo.
+        switch (change) {
+            case Enable: box->SetEnabled(false); break;
+            case Disable: box->SetEnabled(true); break;
+            case Resize: box->SetSize(Vector3(1.5f)); break;
+            case Reparent: box->GetTransform()->SetParent(nullptr); break;
+            case Spawn:
+                if (spawned) DestroyImmediate(spawned);
+                break;
+            case DestroyOne: spawn(); break;
+            default: break;
+        }
+        benchmark::DoNotOptimize(Physics::CastRay(rays[(i + 128) & 255]));
+        auto start = std::chrono::steady_clock::now();
+        switch (change) {
+            case Enable: box->SetEnabled(true); break;
+            case Disable: box->SetEnabled(false); break;
+            case Resize: box->SetSize(Vector3(1.4f)); break;
+            case Reparent: box->GetTransform()->SetParent(holder); break;
+            case Spawn: spawn(); break;
+            case DestroyOne: DestroyImmediate(spawned); break;
+            default: break;
+        }
+        auto hit = Physics::CastRay(rays[i++ & 255]);
+        auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    ResetEngine();
+}
+BENCHMARK(BM_RayCastAfterAChange)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->ArgName("change")
+    ->DenseRange(0, kChanges - 1);
 
 void BM_OneSecondOf200Bodies(benchmark::State& state) {
     for (auto _ : state) {

@@ -214,6 +214,56 @@ BENCHMARK(BM_TransformTweens)
     ->ComputeStatistics("min", Least)
     ->ReportAggregatesOnly(true);
 
+// 2,000 endless sequences of five joined local moves against the same 10,000 moves run loose, in
+// the same run: each iteration builds one set, runs a frame to start it, then times the frames of
+// `kFrames`; `ratio` is the sequences' time over the loose tweens'.
+void MakeJoined(const std::vector<Engine::Transform*>& objects, bool inSequences) {
+    using namespace Engine;
+    auto move = [&](int i) {
+        return Tweens::LocalMove(objects[i], Vector3(1.0f, 2.0f, static_cast<float>(i % 5)), Duration(i / 5));
+    };
+    for (int i = 0; i + 5 <= static_cast<int>(objects.size()); i += 5) {
+        if (!inSequences) {
+            for (int k = 0; k < 5; ++k) move(i + k).SetLoops(-1, LoopType::Restart);
+            continue;
+        }
+        Sequence s = Tweens::NewSequence().Append(move(i));
+        for (int k = 1; k < 5; ++k) s.Join(move(i + k));
+        s.SetLoops(-1, LoopType::Restart);
+    }
+}
+
+void BM_SequencesAgainstLoose(benchmark::State& state) {
+    using namespace Engine;
+    constexpr int kFrames = 20;
+    double timed[2] = {0, 0};
+    for (auto _ : state) {
+        double frameTime = 0;
+        for (int set = 0; set < 2; ++set) {
+            ResetEngine();
+            auto objects = MakeObjects(10000);
+            MakeJoined(objects, set == 0);
+            FrameLoop::RunFrame(kStep);
+            auto a = Clock::now();
+            for (int f = 0; f < kFrames; ++f) FrameLoop::RunFrame(kStep);
+            double t = std::chrono::duration<double>(Clock::now() - a).count() / kFrames;
+            timed[set] += t;
+            if (set == 0) frameTime = t;
+        }
+        state.SetIterationTime(frameTime);
+    }
+    ResetEngine();
+    state.counters["loose_us"] = benchmark::Counter(timed[1] * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = timed[1] > 0 ? timed[0] / timed[1] : 0;
+}
+BENCHMARK(BM_SequencesAgainstLoose)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Least)
+    ->ReportAggregatesOnly(true);
+
 // One frame: 10,000 tweens made (each with a completion callback, a fifth of them in sequences of
 // two), half killed by hand, the rest by kill-all.
 void CreateAndKill(const std::vector<Engine::Transform*>& objects) {

@@ -1,5 +1,8 @@
 #include "engine/core/context.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Engine {
 
 namespace {
@@ -15,16 +18,18 @@ Context::~Context() {
     while (!_made.empty()) {
         Made last = std::move(_made.back());
         _made.pop_back();
-        _slots[last.slot] = nullptr;
+        _slots[last.slot].store(nullptr, std::memory_order_release);
         last.held.reset();
     }
 }
 
 Context& Context::First() {
+    static std::mutex first;
+    std::lock_guard lock(first);
     auto& slot = CurrentSlot();
     if (!slot) slot = std::make_unique<Context>();
-    _current = slot.get();
-    return *_current;
+    _current.store(slot.get(), std::memory_order_release);
+    return *slot;
 }
 
 void Context::Recreate() {
@@ -33,13 +38,18 @@ void Context::Recreate() {
     // it is destroyed finds a fresh one rather than a half-destroyed one.
     auto old = std::move(slot);
     slot = std::make_unique<Context>();
-    _current = slot.get();
+    _current.store(slot.get(), std::memory_order_release);
     old.reset();
 }
 
 std::size_t Context::NextSlot() {
-    static std::size_t next = 0;
-    return next++;
+    static std::atomic<std::size_t> next{0};
+    std::size_t slot = next++;
+    if (slot >= kMaxSlots) {
+        std::fprintf(stderr, "The engine context has room for %zu states; raise kMaxSlots.\n", kMaxSlots);
+        std::abort();
+    }
+    return slot;
 }
 
 }  // namespace Engine

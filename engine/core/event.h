@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace Engine {
@@ -89,6 +90,32 @@ private:
     using List = std::vector<std::pair<EventToken, std::shared_ptr<Handler>>>;
     std::shared_ptr<const List> _handlers;
     EventToken _nextToken = 0;
+};
+
+// A static event of an engine system whose handlers live in the engine context, so that a fresh
+// engine starts with none. Reads like an Event; `Tag` tells two events of the same arguments apart.
+template <class Tag, class... Args>
+class ContextEvent {
+public:
+    using Handler = typename Event<Args...>::Handler;
+    EventToken Subscribe(Handler handler) { return Get().Subscribe(std::move(handler)); }
+    EventToken operator+=(Handler handler) { return Get().Subscribe(std::move(handler)); }
+    bool Unsubscribe(EventToken token) { return Get().Unsubscribe(token); }
+    void operator-=(EventToken token) { Get().Unsubscribe(token); }
+    void Clear() { Get().Clear(); }
+    bool Empty() const { return Get().Empty(); }
+    size_t Count() const { return Get().Count(); }
+    void Invoke(Args... args) const { Get().Invoke(std::forward<Args>(args)...); }
+    void operator()(Args... args) const { Get().Invoke(std::forward<Args>(args)...); }
+    void InvokeOnce(Args... args) { Get().InvokeOnce(std::forward<Args>(args)...); }
+    void Raise(Args... args) const { Get().Raise(std::forward<Args>(args)...); }
+    void RaiseOnce(Args... args) { Get().RaiseOnce(std::forward<Args>(args)...); }
+
+private:
+    struct Held {
+        Event<Args...> event;
+    };
+    static Event<Args...>& Get() { return Context::Get<Held>().event; }
 };
 
 }  // namespace Engine

@@ -46,7 +46,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     if (parent) {
         go->_scene = parent->GetGameObject()->_scene;
         go->_transform->_parent = parent;
-        parent->_children.push_back(go->_transform);
+        parent->AddChild(go->_transform);
         if (!parent->IsAlive()) {
             // Made under a dying parent (from its teardown callbacks): it dies with the parent.
             go->Life()->MarkDead();
@@ -100,7 +100,8 @@ std::vector<GameObject*> GameObject::Hierarchy(bool includeInactive) const {
         GameObject* go = t->GetGameObject();
         if (!includeInactive && !go->_activeSelf) continue;
         out.push_back(go);
-        for (auto it = t->_children.rbegin(); it != t->_children.rend(); ++it) stack.push_back(*it);
+        auto& children = t->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
     return out;
 }

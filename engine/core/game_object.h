@@ -32,14 +32,20 @@ public:
     Transform* GetTransform() const { return _transform; }
     Scene GetScene() const { return Scene(_scene); }
 
+    // Null when the component's own creation destroyed it (or its object); a component added to an
+    // object being destroyed is born dead and still returned.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         static_assert(!std::is_same_v<T, Transform>, "every object has exactly one transform");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        // A component whose OnCreate destroys it or its object at once may be freed by the time the
+        // call returns: the caller gets null for it.
+        std::shared_ptr<LifeBlock> life = raw->Life();
+        const bool bornAlive = IsAlive();
         AttachComponent(std::move(owned), CallbackMask<T>());
-        return raw;
+        return bornAlive && !life->alive ? nullptr : raw;
     }
 
     template <class T>

@@ -85,7 +85,9 @@ public:
 
     const std::shared_ptr<LifeBlock>& LifeBlockPtr() const { return _life; }
 
-    friend bool operator==(const Ref& a, const Ref& b) { return a._ptr == b._ptr; }
+    // Same target: the same address and the same life, so a handle to a dead object never equals one
+    // to a newer object that took its address.
+    friend bool operator==(const Ref& a, const Ref& b) { return a._ptr == b._ptr && a._life == b._life; }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:

@@ -1,11 +1,15 @@
 #include "engine/core/random.h"
 
+#include "engine/core/context.h"
+
 namespace Engine {
 
 namespace {
+struct RandomState {
+    std::mt19937_64 gen{0x7ab1e5eedULL};
+};
 std::mt19937_64& Gen() {
-    static std::mt19937_64 gen(0x7ab1e5eedULL);
-    return gen;
+    return Context::Get<RandomState>().gen;
 }
 }  // namespace
 

@@ -86,7 +86,8 @@ void World::Teardown(std::span<GameObject* const> roots, bool wholeScene) {
             if (go->_inBatch) continue;
             go->_inBatch = true;
             batch.push_back(go);
-            for (auto it = t->_children.rbegin(); it != t->_children.rend(); ++it) stack.push_back(*it);
+            auto& children = t->Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
         }
     }
     if (batch.empty()) return;
@@ -162,7 +163,7 @@ void World::EndTeardown() {
         dead.swap(_graveyard);
         // Children made under a dying parent were born dead; they go with it.
         for (std::size_t i = 0; i < dead.size(); ++i) {
-            for (Transform* t : dead[i]->_transform->_children) {
+            for (Transform* t : dead[i]->_transform->Children()) {
                 GameObject* child = t->GetGameObject();
                 if (child->_inBatch) continue;
                 child->_inBatch = true;

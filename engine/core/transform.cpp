@@ -1,8 +1,10 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/context.h"
+#include "engine/core/squeeze.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -45,13 +47,7 @@ void UnwatchTransform(Transform* t) {
 std::vector<Transform*> TakeMovedTransforms() {
     auto taken = std::move(Moved().list);
     Moved().list.clear();
-    std::size_t out = 0;
-    for (Transform* t : taken) {
-        if (!t) continue;
-        t->_movedSlot = kNotListed;
-        taken[out++] = t;
-    }
-    taken.resize(out);
+    SqueezeOutNulls(taken, [](Transform* t, std::size_t) { t->_movedSlot = kNotListed; });
     return taken;
 }
 
@@ -77,13 +73,13 @@ void Transform::MarkMoved() {
         Moved().list.push_back(this);
     }
     for (Transform* c : _children)
-        if (c->_watchedBelow) c->MarkMoved();
+        if (c && c->_watchedBelow) c->MarkMoved();
 }
 
 void Transform::InvalidateWorld() {
     _worldDirty = true;
     for (Transform* c : _children)
-        if (!c->_worldDirty) c->InvalidateWorld();
+        if (c && !c->_worldDirty) c->InvalidateWorld();
 }
 
 void Transform::UpdateWorld() const {
@@ -111,7 +107,14 @@ Matrix4 Transform::WorldToLocalMatrix() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    if (_parent) {
+        // A parent scaled to 0 has no inverse: the local position keeps its last value rather than
+        // turning NaN for good (popping in from scale 0 is a common animation).
+        Vector3 local = _parent->InverseTransformPoint(p);
+        if (!std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) return;
+        p = local;
+    }
+    _localPosition = p;
     Touch();
 }
 
@@ -188,7 +191,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Unlink();
     _parent = parent;
     if (parent) {
-        parent->_children.push_back(this);
+        parent->AddChild(this);
         int scene = parent->GetGameObject()->_scene;
         if (scene != go->_scene) {
             for (GameObject* o : go->Hierarchy()) o->_scene = scene;
@@ -222,11 +225,22 @@ void Transform::Unlink() {
     }
     if (_parent) {
         auto& siblings = _parent->_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (_siblingSlot < siblings.size() && siblings[_siblingSlot] == this) {
+            siblings[_siblingSlot] = nullptr;
+            ++_parent->_childHoles;
+        } else {
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        }
+        _siblingSlot = kNotListed;
         _parent = nullptr;
     } else {
         detail::World::Get().RemoveRoot(GetGameObject());
     }
+}
+
+void Transform::SqueezeChildren() const {
+    detail::SqueezeOutNulls(_children, [](Transform* t, std::size_t slot) { t->_siblingSlot = slot; });
+    _childHoles = 0;
 }
 
 Transform* Transform::Root() {
@@ -237,7 +251,7 @@ Transform* Transform::Root() {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
-    return _children[static_cast<size_t>(index)];
+    return Children()[static_cast<size_t>(index)];
 }
 
 int Transform::SiblingIndex() const {
@@ -246,16 +260,19 @@ int Transform::SiblingIndex() const {
         auto it = std::find(roots.begin(), roots.end(), GetGameObject());
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
-    auto& list = _parent->_children;
+    auto& list = _parent->Children();
+    if (_siblingSlot < list.size() && list[_siblingSlot] == this) return static_cast<int>(_siblingSlot);
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (_parent) {
+        _parent->Children();  // squeezed
         auto& list = _parent->_children;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         index = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + index, this);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->_siblingSlot = i;
     } else {
         auto& world = detail::World::Get();
         GameObject* go = GetGameObject();
@@ -275,7 +292,7 @@ Transform* Transform::Find(const std::string& path) const {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const Transform* next = nullptr;
-        for (Transform* c : current->_children)
+        for (Transform* c : current->Children())
             if (c->Name() == part) {
                 next = c;
                 break;
@@ -294,7 +311,7 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 }
 
 void Transform::DetachChildren() {
-    auto children = _children;
+    auto children = Children();
     for (Transform* c : children) c->SetParent(nullptr, true);
 }
 

@@ -81,9 +81,12 @@ public:
     // Keeps the world pose unless told otherwise. A parent in another scene moves the object there.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* Root();
-    int ChildCount() const { return static_cast<int>(_children.size()); }
+    int ChildCount() const { return static_cast<int>(_children.size() - _childHoles); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& Children() const { return _children; }
+    const std::vector<Transform*>& Children() const {
+        if (_childHoles) SqueezeChildren();
+        return _children;
+    }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -120,13 +123,22 @@ private:
     void MarkMoved();
     // Takes the transform out of its parent's children (or its scene's roots), with its watch counts.
     void Unlink();
+    void AddChild(Transform* child) {
+        child->_siblingSlot = _children.size();
+        _children.push_back(child);
+    }
+    void SqueezeChildren() const;
     void AddWatchedBelow(long delta);
 
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    // A child taken out leaves a null behind (so that taking many out of one parent stays linear);
+    // Children() squeezes them out before anyone reads the list.
+    mutable std::vector<Transform*> _children;
+    mutable std::size_t _childHoles = 0;
+    mutable std::size_t _siblingSlot = static_cast<std::size_t>(-1);  // a hint: checked before use
     mutable WorldPose _worldPose;
     mutable bool _worldDirty = true;
     // Watchers of this transform, watched transforms in its subtree (itself included), and its place in

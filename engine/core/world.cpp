@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/context.h"
+#include "engine/core/squeeze.h"
 #include "engine/core/log.h"
 #include "engine/core/lifetime_hooks.h"
 
@@ -85,13 +86,7 @@ int World::TargetSceneForNew() const {
 std::vector<GameObject*>& SceneData::Roots() {
     if (holes) {
         holes = false;
-        std::size_t out = 0;
-        for (GameObject* go : roots) {
-            if (!go) continue;
-            go->_rootSlot = out;
-            roots[out++] = go;
-        }
-        roots.resize(out);
+        SqueezeOutNulls(roots, [](GameObject* go, std::size_t slot) { go->_rootSlot = slot; });
     }
     return roots;
 }
@@ -138,6 +133,12 @@ void World::AddRoot(GameObject* go, int scene, int index) {
 
 void World::MoveToScene(GameObject* go, int handle) {
     if (!go || go->GetTransform()->Parent() || !FindScene(handle)) return;
+    // A teardown frees its batch as it found it: a dying object listed in another scene would stay
+    // listed there once freed.
+    if (!go->IsAlive()) {
+        Log::Warning("An object being destroyed cannot change scenes.", go);
+        return;
+    }
     RemoveRoot(go);
     for (GameObject* o : go->Hierarchy()) o->_scene = handle;
     AddRoot(go, handle);

@@ -351,56 +351,70 @@ void PhysicsWorld::Teleport(BodyRec& b) {
     if (!b.rb->IsKinematic()) b.body->activate(true);
 }
 
-void PhysicsWorld::ResolveAttachments() {
-    for (auto& [id, rec] : _colliders) {
-        ColliderRec& r = *rec;
-        BodyRec* want = nullptr;
-        for (Transform* t = r.collider->GetTransform(); t && !want; t = t->Parent()) {
-            for (auto& c : t->GetGameObject()->Components()) {
-                auto* rb = dynamic_cast<Rigidbody*>(c.get());
-                if (rb && (want = FindBody(rb))) break;
-            }
-        }
-        if (want != r.body || r.trigger != r.collider->IsTrigger() || r.shapeDirty ||
-            (!r.object && !r.body)) {
-            Detach(r);
-            Attach(r, want);
+bool PhysicsWorld::Resolve(ColliderRec& r) {
+    BodyRec* want = nullptr;
+    for (Transform* t = r.collider->GetTransform(); t && !want; t = t->Parent()) {
+        for (auto& c : t->GetGameObject()->Components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            if (rb && (want = FindBody(rb))) break;
         }
     }
-    _attachDirty = false;
+    if (want == r.body && r.trigger == r.collider->IsTrigger() && !r.shapeDirty && (r.object || r.body))
+        return false;
+    Detach(r);
+    Attach(r, want);
+    return true;
 }
 
 void PhysicsWorld::Sync(bool force) {
-    // Only the watched transforms (those bearing colliders and bodies) that moved are looked at.
+    // Only the watched transforms (those bearing colliders and bodies) that moved, and what the
+    // components reported changed, are looked at.
     std::vector<Transform*> moved = TakeMovedTransforms();
     if (!_world) return;
     const std::uint64_t reparents = WatchedReparents();
-    bool reparented = reparents != _seenParents;
-    if (!force && moved.empty() && !reparented && !_structureDirty && !_attachDirty) return;
+    const bool reparented = reparents != _seenParents;
+    if (!force && moved.empty() && !reparented && _pendingColliders.empty() && _pendingBodies.empty()) return;
     _seenParents = reparents;
-    if (reparented || _attachDirty) ResolveAttachments();
 
-    if (force || _structureDirty) {
-        for (auto& [id, rec] : _colliders) SyncCollider(*rec);
+    if (force) {
+        for (auto& [id, rec] : _colliders) {
+            rec->listed = false;
+            if (!Resolve(*rec)) SyncCollider(*rec);
+        }
+        _pendingColliders.clear();
         for (auto& [id, b] : _bodies) SyncBody(*b);
     } else {
+        auto pending = std::move(_pendingColliders);
+        _pendingColliders.clear();
+        for (std::uint32_t id : pending) {
+            ColliderRec* r = FindCollider(id);
+            if (!r) continue;  // removed since
+            r->listed = false;
+            Resolve(*r);
+        }
         std::vector<BodyRec*> bodies;
         for (Transform* t : moved) {
             for (auto& c : t->GetGameObject()->Components()) {
                 if (auto* collider = dynamic_cast<Collider*>(c.get())) {
-                    if (ColliderRec* r = FindCollider(collider)) SyncCollider(*r);
+                    ColliderRec* r = FindCollider(collider);
+                    // A reparented subtree is listed as moved: its colliders may have a new body.
+                    if (r && !(reparented && Resolve(*r))) SyncCollider(*r);
                 } else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
                     if (BodyRec* b = FindBody(rb)) bodies.push_back(b);
                 }
             }
         }
-        // A child collider that moved against its body marks the body for a rebuild.
-        if (_structureDirty)
-            for (auto& [id, b] : _bodies) SyncBody(*b);
-        else
-            for (BodyRec* b : bodies) SyncBody(*b);
+        for (BodyRec* b : bodies) SyncBody(*b);
     }
-    _structureDirty = false;
+    // Bodies whose colliders changed (listed by the steps above too).
+    auto rebuild = std::move(_pendingBodies);
+    _pendingBodies.clear();
+    for (std::uint32_t id : rebuild) {
+        auto it = _bodies.find(id);
+        if (it == _bodies.end()) continue;
+        it->second->listed = false;
+        SyncBody(*it->second);
+    }
 }
 
 void PhysicsWorld::SyncCollider(ColliderRec& r) {

@@ -177,25 +177,24 @@ void PhysicsWorld::AddCollider(Collider* c) {
     rec->collider = c;
     rec->id = NextPhysicsId();
     c->_physicsId = rec->id;
-    _colliders.emplace(rec->id, std::move(rec));
+    ColliderRec& r = *_colliders.emplace(rec->id, std::move(rec)).first->second;
     WatchTransform(c->GetTransform());
-    _attachDirty = _structureDirty = true;
+    ListCollider(r);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
     ColliderRec* r = FindCollider(c);
     c->_physicsId = 0;
     if (!r) return;
-    Detach(*r);
+    Detach(*r);  // its body, if any, is listed for a rebuild
     _colliders.erase(r->id);
     UnwatchTransform(c->GetTransform());
-    _structureDirty = true;
 }
 
 void PhysicsWorld::ColliderChanged(Collider* c) {
     if (ColliderRec* r = FindCollider(c)) {
         r->shapeDirty = true;
-        _attachDirty = _structureDirty = true;
+        ListCollider(*r);
     }
 }
 
@@ -225,7 +224,7 @@ void PhysicsWorld::AddBody(Rigidbody* rb) {
     ApplyConstraints(b);
     ApplySleepThresholds(b);
     MarkShapeDirty(b);
-    _attachDirty = true;
+    ListCollidersUnder(t);
     // A body is in the world at once, so that velocities and forces can be given before any step.
     RebuildBody(b);
 }
@@ -234,12 +233,28 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     BodyRec* b = FindBody(rb);
     rb->_physicsId = 0;
     if (!b) return;
-    for (ColliderRec* r : std::vector<ColliderRec*>(b->solids)) Detach(*r);
-    for (ColliderRec* r : std::vector<ColliderRec*>(b->triggers)) Detach(*r);
+    // Its colliders go to the next body up, or stand alone, at the next sync.
+    std::vector<ColliderRec*> owned(b->solids);
+    owned.insert(owned.end(), b->triggers.begin(), b->triggers.end());
+    for (ColliderRec* r : owned) {
+        Detach(*r);
+        ListCollider(*r);
+    }
     if (b->inWorld) _world->removeRigidBody(b->body.get());
     _bodies.erase(b->id);
     UnwatchTransform(rb->GetTransform());
-    _attachDirty = _structureDirty = true;
+}
+
+void PhysicsWorld::ListCollidersUnder(Transform* root) {
+    std::vector<Transform*> stack{root};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (auto& c : t->GetGameObject()->Components())
+            if (auto* collider = dynamic_cast<Collider*>(c.get()))
+                if (ColliderRec* r = FindCollider(collider)) ListCollider(*r);
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
 }
 
 }  // namespace Engine::detail

@@ -29,6 +29,7 @@ struct ColliderRec : OwnerRec {
     ShapeDesc desc;
     bool shapeDirty = true;
     bool trigger = false;
+    bool listed = false;      // in the world's list of colliders to look at again
     BodyRec* body = nullptr;  // the body it moves with, null when static
     // Its Bullet shape, built for `builtScale`; the mesh parts it may point into live here too.
     std::unique_ptr<btCollisionShape> shape;
@@ -58,6 +59,7 @@ struct BodyRec : OwnerRec {
     std::vector<ColliderRec*> solids;
     std::vector<ColliderRec*> triggers;
     bool shapeDirty = true;
+    bool listed = false;  // in the world's list of bodies to rebuild
     bool inWorld = false;
     bool direct = false;        // the body's shape is its one collider's own
     Vector3 com{0, 0, 0};       // centre of mass in the body's space
@@ -105,7 +107,10 @@ public:
     void ApplySleepThresholds(BodyRec& b);
     void MarkShapeDirty(BodyRec& b) {
         b.shapeDirty = true;
-        _structureDirty = true;
+        if (!b.listed) {
+            b.listed = true;
+            _pendingBodies.push_back(b.id);
+        }
     }
     // Puts the body where its object is now, at once (no velocity from the jump).
     void Teleport(BodyRec& b);
@@ -150,7 +155,16 @@ private:
     };
 
     void EnsureWorld();
-    void ResolveAttachments();
+    // Attaches the collider to the nearest body at or above it (static without one), when that, its
+    // kind or its shape changed; true when it did.
+    bool Resolve(ColliderRec& r);
+    void ListCollider(ColliderRec& r) {
+        if (r.listed) return;
+        r.listed = true;
+        _pendingColliders.push_back(r.id);
+    }
+    // The colliders at or under the transform (a body added there may take them over).
+    void ListCollidersUnder(Transform* t);
     void Detach(ColliderRec& r);
     void Attach(ColliderRec& r, BodyRec* body);
     void BuildShape(ColliderRec& r, Vector3 scale);
@@ -174,8 +188,11 @@ private:
 
     std::map<std::uint32_t, std::unique_ptr<ColliderRec>> _colliders;
     std::map<std::uint32_t, std::unique_ptr<BodyRec>> _bodies;
-    bool _structureDirty = true;
-    bool _attachDirty = true;
+    // What changed since the last sync other than moves (added, changed, detached colliders; bodies
+    // whose shape is to be rebuilt), by id, so that one change costs one look rather than a pass
+    // over the whole world.
+    std::vector<std::uint32_t> _pendingColliders;
+    std::vector<std::uint32_t> _pendingBodies;
     std::uint64_t _seenParents = ~0ull;
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> _pairs;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/player_prefs.h"
@@ -12,13 +13,16 @@ namespace Engine {
 
 namespace {
 struct AppState {
-    std::string dataPath;
     bool focused = true;
     bool paused = false;
 };
 AppState& A() {
-    static AppState* a = new AppState();
-    return *a;
+    return Context::Get<AppState>();
+}
+// The process's own, like its description: where its data lives does not change with a reset.
+std::string& DataPath() {
+    static auto* path = new std::string();
+    return *path;
 }
 ApplicationDescription& Described() {
     static auto* d = new ApplicationDescription();
@@ -36,20 +40,20 @@ std::string DefaultDataPath() {
 }  // namespace
 
 const std::string& Application::PersistentDataPath() {
-    auto& a = A();
-    if (a.dataPath.empty()) {
-        a.dataPath = DefaultDataPath();
+    std::string& path = DataPath();
+    if (path.empty()) {
+        path = DefaultDataPath();
         std::error_code ec;
-        std::filesystem::create_directories(a.dataPath, ec);
-        if (ec) Log::Error("Could not create the data folder " + a.dataPath + ": " + ec.message());
+        std::filesystem::create_directories(path, ec);
+        if (ec) Log::Error("Could not create the data folder " + path + ": " + ec.message());
     }
-    return a.dataPath;
+    return path;
 }
 
 void Application::SetPersistentDataPath(std::string path) {
-    A().dataPath = std::move(path);
+    DataPath() = std::move(path);
     std::error_code ec;
-    if (!A().dataPath.empty()) std::filesystem::create_directories(A().dataPath, ec);
+    if (!DataPath().empty()) std::filesystem::create_directories(DataPath(), ec);
     PlayerPrefs::Reload();
 }
 
@@ -97,11 +101,6 @@ void Application::NotifyQuit() {
     detail::World::Get().BroadcastQuit();
     PlayerPrefs::Save();
     PlayerPrefs::Flush();
-}
-
-void Application::Reset() {
-    A().focused = true;
-    A().paused = false;
 }
 
 }  // namespace Engine

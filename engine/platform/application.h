@@ -39,7 +39,6 @@ public:
     static void NotifyFocus(bool hasFocus);
     static void NotifyPause(bool paused);
     static void NotifyQuit();
-    static void Reset();
 };
 
 }  // namespace Engine

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/atomic_file.h"
@@ -29,10 +30,8 @@ struct InstanceState {
     std::mutex mutex;
     std::shared_ptr<DeviceInfo> info;
 };
-// Outside the engine context: workers reach it (the engine reset sets it back to none).
 InstanceState& S() {
-    static auto* s = new InstanceState();
-    return *s;
+    return Context::Get<InstanceState>();
 }
 
 std::string Env(const char* name, const char* fallback) {

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "engine/core/context.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
 
 namespace Engine {
 
@@ -14,16 +14,8 @@ struct InstanceState {
     std::shared_ptr<PlatformAnalytics> analytics;
 };
 InstanceState& S() {
-    static auto* s = new InstanceState();
-    return *s;
+    return Context::Get<InstanceState>();
 }
-const bool registered = [] {
-    AddResetHook([] {
-        std::lock_guard lock(S().mutex);
-        S().analytics.reset();
-    });
-    return true;
-}();
 }  // namespace
 
 std::shared_ptr<PlatformAnalytics> PlatformAnalytics::Instance() {

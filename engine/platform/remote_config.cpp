@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/context.h"
 #include "engine/core/format.h"
 #include "engine/platform/remote_config_desktop.h"
 
@@ -118,10 +119,8 @@ struct InstanceState {
     std::mutex mutex;
     std::shared_ptr<RemoteConfig> client;
 };
-// Outside the engine context: workers reach it (the engine reset sets it back to none).
 InstanceState& S() {
-    static auto* s = new InstanceState();
-    return *s;
+    return Context::Get<InstanceState>();
 }
 }  // namespace
 

@@ -1,19 +1,17 @@
 #include "engine/platform/share_sheet.h"
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
-#include "engine/runtime/engine_reset.h"
 
 namespace Engine {
 
 namespace {
+struct SheetState {
+    std::shared_ptr<ShareSheet> sheet;
+};
 std::shared_ptr<ShareSheet>& Current() {
-    static auto* sheet = new std::shared_ptr<ShareSheet>();
-    return *sheet;
+    return Context::Get<SheetState>().sheet;
 }
-const bool registered = [] {
-    AddResetHook([] { Current().reset(); });
-    return true;
-}();
 }  // namespace
 
 std::shared_ptr<ShareSheet> ShareSheet::Instance() {

@@ -158,42 +158,55 @@ private:
     void Post(detail::PromiseBase* p);
 };
 
-// Runs `job` on the thread pool; the task completes on the main thread (phase 5).
-template <class F>
-auto RunOnThreadPool(F job) -> Task<std::invoke_result_t<F>>;
+namespace detail {
+// Cancels whoever awaits the task as a frame wait is cancelled (their frames destroyed where they are
+// suspended, their own awaiters told), then marks the task cancelled.
+void CancelAwaiters(TaskStateBase& state);
 
+// A thread-pool job's result on its way to the main thread. An engine reset drops the main-thread
+// queue unrun: the task is then cancelled rather than left waiting for ever.
+template <class R>
+struct PoolCompletion {
+    TaskCompletionSource<R> source;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<R>, Unit, R>> result;
+    bool delivered = false;
+
+    void Deliver() {
+        delivered = true;
+        if (error)
+            source.TrySetException(error);
+        else if constexpr (std::is_void_v<R>)
+            source.TrySetResult();
+        else
+            source.TrySetResult(std::move(*result));
+    }
+    ~PoolCompletion() {
+        if (!delivered && !source.IsDone()) CancelAwaiters(*source.GetTask().StatePtr());
+    }
+};
+}  // namespace detail
+
+// Runs `job` on the thread pool; the task completes on the main thread (phase 5).
 template <class F>
 auto RunOnThreadPool(F job) -> Task<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     TaskCompletionSource<R> source;
     ThreadPool::Submit([source, job = std::move(job)]() mutable {
-        std::exception_ptr error;
-        if constexpr (std::is_void_v<R>) {
-            try {
+        auto done = std::make_shared<detail::PoolCompletion<R>>();
+        done->source = std::move(source);
+        try {
+            if constexpr (std::is_void_v<R>) {
                 job();
-            } catch (...) {
-                error = std::current_exception();
+                done->result.emplace();
+            } else {
+                done->result.emplace(job());
             }
-            MainThreadQueue::Post([source, error]() mutable {
-                if (error)
-                    source.TrySetException(error);
-                else
-                    source.TrySetResult();
-            });
-        } else {
-            std::optional<R> result;
-            try {
-                result.emplace(job());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            MainThreadQueue::Post([source, error, result = std::move(result)]() mutable {
-                if (error)
-                    source.TrySetException(error);
-                else
-                    source.TrySetResult(std::move(*result));
-            });
+        } catch (...) {
+            done->error = std::current_exception();
         }
+        // The worker keeps no share of it, so its end (run or dropped) is on the main thread.
+        MainThreadQueue::Post([done = std::move(done)] { done->Deliver(); });
     });
     return source.GetTask();
 }

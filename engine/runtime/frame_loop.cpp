@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/awaitables.h"
@@ -26,8 +27,7 @@ struct LoopState {
     bool quit = false;
 };
 LoopState& L() {
-    static LoopState* s = new LoopState();
-    return *s;
+    return Context::Get<LoopState>();
 }
 
 // The engine's steps of each phase, sorted by order once (stable: list order at equal orders).
@@ -89,18 +89,9 @@ bool FrameLoop::QuitRequested() {
     return L().quit;
 }
 
-void FrameLoop::Reset() {
-    auto& s = L();
-    for (auto& list : s.hooks) list.clear();
-    s.accumulator = 0;
-    s.quit = false;
-    s.inFrame = false;
-}
-
 void FrameLoop::RunFrame(double delta, double realDelta) {
-    auto& s = L();
-    auto& world = detail::World::Get();
-    s.inFrame = true;
+    // The loop's state is looked up afresh after each phase: the app may reset the engine from one.
+    L().inFrame = true;
     if (realDelta < 0) realDelta = delta;
 
     // 1. Time.
@@ -110,13 +101,13 @@ void FrameLoop::RunFrame(double delta, double realDelta) {
     RunHooks(FrameHook::Input);
 
     // 3. Physics steps owed by the scaled time.
-    s.accumulator += Time::DeltaTime();
+    L().accumulator += Time::DeltaTime();
     const double step = Time::FixedDeltaTime();
-    while (s.accumulator + 1e-9 >= step) {
-        s.accumulator -= step;
-        world.RunStarts();
+    while (L().accumulator + 1e-9 >= step) {
+        L().accumulator -= step;
+        detail::World::Get().RunStarts();
         Time::BeginFixedStep();
-        world.RunFixedStep();
+        detail::World::Get().RunFixedStep();
         RunHooks(FrameHook::PhysicsSimulation);
         RunHooks(FrameHook::PhysicsMessages);
         detail::Scheduler::Run(detail::WaitQueue::FixedStep);
@@ -130,8 +121,8 @@ void FrameLoop::RunFrame(double delta, double realDelta) {
     MainThreadQueue::Drain();
 
     // 6. First runs, then per-frame calls.
-    world.RunStarts();
-    world.RunUpdate();
+    detail::World::Get().RunStarts();
+    detail::World::Get().RunUpdate();
 
     // 7. Routines and tasks.
     detail::Scheduler::Run(detail::WaitQueue::Frame);
@@ -140,7 +131,7 @@ void FrameLoop::RunFrame(double delta, double realDelta) {
     RunHooks(FrameHook::Animation);
 
     // 9. Late per-frame calls.
-    world.RunLateUpdate();
+    detail::World::Get().RunLateUpdate();
 
     // 10. Rendering.
     RunHooks(FrameHook::BeforeRender);
@@ -150,11 +141,11 @@ void FrameLoop::RunFrame(double delta, double realDelta) {
     detail::Scheduler::Run(detail::WaitQueue::EndOfFrame);
 
     // 12. Deferred destruction, then scene loads and unloads.
-    world.ProcessPendingDestroys();
+    detail::World::Get().ProcessPendingDestroys();
     RunHooks(FrameHook::SceneLoads);
-    world.ProcessPendingDestroys();
+    detail::World::Get().ProcessPendingDestroys();
 
-    s.inFrame = false;
+    L().inFrame = false;
 }
 
 }  // namespace Engine

@@ -49,7 +49,6 @@ public:
     // Asked by the app or the game to end the loop after this frame.
     static void RequestQuit();
     static bool QuitRequested();
-    static void Reset();
 };
 
 }  // namespace Engine

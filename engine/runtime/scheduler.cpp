@@ -1,6 +1,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/time.h"
 
@@ -9,8 +10,13 @@ namespace Engine {
 namespace detail {
 
 namespace {
-std::array<std::vector<WaitNode*>, 3> g_queues;
+struct WaitQueues {
+    std::array<std::vector<WaitNode*>, 3> lists;
+};
+std::array<std::vector<WaitNode*>, 3>& Queues() {
+    return Context::Get<WaitQueues>().lists;
 }
+}  // namespace
 
 WaitNode::~WaitNode() {
     Unregister();
@@ -29,7 +35,7 @@ void WaitNode::Unregister() {
 }
 
 void Scheduler::Register(WaitNode* node) {
-    auto& list = g_queues[static_cast<size_t>(node->queue)];
+    auto& list = Queues()[static_cast<size_t>(node->queue)];
     node->registeredFrame = Time::FrameCount();
     node->registeredStep = Time::FixedStepCount();
     node->slot = list.size();
@@ -38,13 +44,13 @@ void Scheduler::Register(WaitNode* node) {
 }
 
 void Scheduler::Unregister(WaitNode* node) {
-    auto& list = g_queues[static_cast<size_t>(node->queue)];
+    auto& list = Queues()[static_cast<size_t>(node->queue)];
     if (node->slot < list.size() && list[node->slot] == node) list[node->slot] = nullptr;
     node->registered = false;
 }
 
 void Scheduler::Run(WaitQueue queue) {
-    auto& list = g_queues[static_cast<size_t>(queue)];
+    auto& list = Queues()[static_cast<size_t>(queue)];
     const long long frame = Time::FrameCount();
     const size_t count = list.size();
     constexpr size_t kAhead = 8;
@@ -81,7 +87,7 @@ void Scheduler::Run(WaitQueue queue) {
 
 std::size_t Scheduler::Waiting(WaitQueue queue) {
     size_t n = 0;
-    for (auto* node : g_queues[static_cast<size_t>(queue)])
+    for (auto* node : Queues()[static_cast<size_t>(queue)])
         if (node) ++n;
     return n;
 }
@@ -90,7 +96,7 @@ void Scheduler::Reset() {
     // Coroutines still waiting are destroyed where they are suspended, so that nothing leaks.
     for (int round = 0; round < 16; ++round) {
         std::vector<PromiseBase*> waiting;
-        for (auto& list : g_queues) {
+        for (auto& list : Queues()) {
             for (auto* node : list)
                 if (node) {
                     node->registered = false;

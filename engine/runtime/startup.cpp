@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace Engine {
@@ -15,15 +16,17 @@ struct Entry {
     std::string name;
     std::function<void()> hook;
 };
+struct StartupState {
+    std::vector<Entry> entries;
+    size_t sequence = 0;
+};
 std::vector<Entry>& Entries() {
-    static std::vector<Entry>* e = new std::vector<Entry>();
-    return *e;
+    return Context::Get<StartupState>().entries;
 }
-size_t g_sequence = 0;
 }  // namespace
 
 void Startup::Register(StartupPhase phase, int order, std::string name, std::function<void()> hook) {
-    Entries().push_back({phase, order, g_sequence++, std::move(name), std::move(hook)});
+    Entries().push_back({phase, order, Context::Get<StartupState>().sequence++, std::move(name), std::move(hook)});
 }
 
 void Startup::Run(StartupPhase phase) {
@@ -40,10 +43,6 @@ void Startup::Run(StartupPhase phase) {
             Log::Exception(std::current_exception(), nullptr, "start-up hook " + e.name);
         }
     }
-}
-
-void Startup::Reset() {
-    Entries().clear();
 }
 
 }  // namespace Engine

@@ -11,7 +11,6 @@ class Startup {
 public:
     static void Register(StartupPhase phase, int order, std::string name, std::function<void()> hook);
     static void Run(StartupPhase phase);
-    static void Reset();
 };
 
 }  // namespace Engine

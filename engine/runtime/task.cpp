@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/core/lifetime_hooks.h"
+#include "engine/runtime/awaitables.h"
 #include "engine/runtime/routine.h"
 
 namespace Engine {
@@ -106,6 +107,18 @@ void TaskStateBase::ReportForgottenFailure() {
     }
     LogRecord record{LogLevel::Error, "Task failed: " + text, ownerName};
     Log::WriteRecord(record);
+}
+
+void CancelAwaiters(TaskStateBase& state) {
+    if (state.done) return;
+    // One at a time: cancelling one waiter may end another, which then takes itself off the list.
+    while (!state.continuations.empty()) {
+        PromiseBase* next = state.continuations.front();
+        state.continuations.erase(state.continuations.begin());
+        next->Cancel();
+    }
+    state.cancelled = true;
+    state.Finish();
 }
 
 void CancelBoundPromises(LifeBlock& life) {

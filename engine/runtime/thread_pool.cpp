@@ -98,8 +98,13 @@ void MainThreadQueue::SetMainThread() {
 }
 
 void MainThreadQueue::Reset() {
-    std::lock_guard lock(Q().mutex);
-    Q().actions.clear();
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(Q().mutex);
+        dropped.swap(Q().actions);
+    }
+    // Dropped outside the lock: a thread-pool result dropped unrun cancels its task, and that may post.
+    dropped.clear();
 }
 
 bool IsMainThread() {

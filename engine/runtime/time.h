@@ -31,7 +31,6 @@ public:
     static void BeginFrame(double delta, double realDelta);
     static void BeginFixedStep();
     static void EndFixedStep();
-    static void Reset();
 };
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/runtime/awaitables.h"
@@ -18,13 +19,16 @@ namespace Engine {
 
 namespace {
 struct ResState {
-    std::string root;
     std::map<std::string, Resources::TemplateBuilder> templates;
     std::map<std::string, nlohmann::json> memory;
 };
 ResState& R() {
-    static ResState* r = new ResState();
-    return *r;
+    return Context::Get<ResState>();
+}
+// The process's own, like the data folder: where the assets are does not change with a reset.
+std::string& RootPath() {
+    static auto* root = new std::string();
+    return *root;
 }
 // Resource paths are relative names inside the assets folder.
 bool SafeRelative(const std::string& path) {
@@ -37,16 +41,16 @@ bool SafeRelative(const std::string& path) {
 }  // namespace
 
 const std::string& Resources::Root() {
-    auto& r = R();
-    if (r.root.empty()) {
+    std::string& root = RootPath();
+    if (root.empty()) {
         const char* env = std::getenv("TABLEWISE_ASSETS_DIR");
-        r.root = (env && *env) ? env : TABLEWISE_DEFAULT_ASSETS_DIR;
+        root = (env && *env) ? env : TABLEWISE_DEFAULT_ASSETS_DIR;
     }
-    return r.root;
+    return root;
 }
 
 void Resources::SetRoot(std::string root) {
-    R().root = std::move(root);
+    RootPath() = std::move(root);
 }
 
 std::optional<std::string> Resources::FilePath(const std::string& path) {
@@ -121,11 +125,6 @@ GameObject* Resources::Instantiate(const std::string& path, Vector3 position, Qu
 
 void Resources::SetJson(const std::string& path, nlohmann::json value) {
     R().memory[path] = std::move(value);
-}
-
-void Resources::Reset() {
-    R().templates.clear();
-    R().memory.clear();
 }
 
 }  // namespace Engine

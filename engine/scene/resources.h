@@ -39,7 +39,6 @@ public:
 
     // In-memory JSON assets (tests and generated records); they shadow files of the same path.
     static void SetJson(const std::string& path, nlohmann::json value);
-    static void Reset();
 };
 
 }  // namespace Engine

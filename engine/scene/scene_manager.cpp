@@ -9,8 +9,6 @@
 
 namespace Engine {
 
-Event<Scene, LoadSceneMode> SceneManager::SceneLoaded;
-Event<Scene> SceneManager::SceneUnloaded;
 
 namespace {
 struct BuildEntry {
@@ -205,11 +203,6 @@ void SceneManager::KeepAcrossLoads(GameObject* go) {
     Transform* root = go->GetTransform()->Root();
     auto& world = detail::World::Get();
     world.MoveToScene(root->GetGameObject(), world.PersistentScene());
-}
-
-void SceneManager::Reset() {
-    SceneLoaded.Clear();
-    SceneUnloaded.Clear();
 }
 
 }  // namespace Engine

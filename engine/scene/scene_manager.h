@@ -65,10 +65,9 @@ public:
     // The object (a root) lives in the persistent scene from now on.
     static void KeepAcrossLoads(GameObject* go);
 
-    static Event<Scene, LoadSceneMode> SceneLoaded;
-    static Event<Scene> SceneUnloaded;
-
-    static void Reset();
+    // Their handlers live in the engine context: a fresh engine has none.
+    static inline ContextEvent<struct SceneLoadedTag, Scene, LoadSceneMode> SceneLoaded;
+    static inline ContextEvent<struct SceneUnloadedTag, Scene> SceneUnloaded;
     // Runs queued loads and unloads (phase 12).
     static void Advance();
 };

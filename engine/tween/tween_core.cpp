@@ -125,6 +125,12 @@ void Manager::Compact() {
     nestedSinceCompact = false;
 }
 
+Manager::~Manager() {
+    // Every record goes back to the pool, dead, so that handles kept past the context read as dead.
+    Clear();
+    if (g_manager == this) g_manager = nullptr;
+}
+
 void Manager::Clear() {
     for (TweenCore* c : active)
         if (!c->parent && c->inUse) Despawn(c);

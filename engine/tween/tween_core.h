@@ -182,8 +182,9 @@ struct TweenPoolStats {
 };
 TweenPoolStats PoolStats();
 
-// Phase 8's tween step (engine/systems.cpp), and the engine reset's clearing of every tween. The
-// tweens' pool is the one system state kept over the process (its records are reused).
+// Phase 8's tween step (engine/systems.cpp), and the engine reset's clearing of every tween before
+// the objects are torn down. The tweens live in the engine context; their records stay for the
+// process (handles may outlive a context) and are reused.
 void StepTweens();
 void ClearTweens();
 

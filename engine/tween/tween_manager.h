@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/runtime/time.h"
 #include "engine/tween/tween_core.h"
@@ -25,12 +26,35 @@ inline std::uint32_t FrameStamp() {
     return static_cast<std::uint32_t>(Time::FrameCount());
 }
 
+// The records behind the handles. A handle may outlive the engine context it was made in (the game
+// keeps some in static state), so the records stay for the process and read as dead once given back;
+// each context's manager takes them from here and gives every one back when it goes.
+struct RecordPool {
+    std::vector<TweenCore*> freeCores;
+    std::vector<std::unique_ptr<TweenCore[]>> blocks;
+    std::vector<TweenCallbacks*> freeCallbacks;
+    std::vector<std::unique_ptr<TweenCallbacks[]>> callbackBlocks;
+    std::vector<std::vector<SequenceStep>> freeSteps;
+    std::vector<std::vector<std::uint32_t>> freeOrders;
+
+    static RecordPool& Get() {
+        static auto* pool = new RecordPool();
+        return *pool;
+    }
+};
+
+class Manager;
+// The current context's manager, for the update's hottest checks (set while one exists).
+inline Manager* g_manager = nullptr;
+
+// The tweens of the engine context: what runs, and the update's own state.
 class Manager {
 public:
-    static Manager& Get() {
-        static Manager* m = new Manager();
-        return *m;
-    }
+    static Manager& Get() { return Context::Get<Manager>(); }
+    Manager() { g_manager = this; }
+    ~Manager();
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
 
     TweenCore* Spawn(bool sequence);
     void Despawn(TweenCore* c);
@@ -40,12 +64,13 @@ public:
     TweenCallbacks* NewCallbacks();
 
     std::vector<TweenCore*> active;
-    std::vector<TweenCore*> freeCores;
-    std::vector<std::unique_ptr<TweenCore[]>> blocks;
-    std::vector<TweenCallbacks*> freeCallbacks;
-    std::vector<std::vector<SequenceStep>> freeSteps;
-    std::vector<std::vector<std::uint32_t>> freeOrders;
-    std::vector<std::unique_ptr<TweenCallbacks[]>> callbackBlocks;
+    RecordPool& pool = RecordPool::Get();
+    std::vector<TweenCore*>& freeCores = pool.freeCores;
+    std::vector<std::unique_ptr<TweenCore[]>>& blocks = pool.blocks;
+    std::vector<TweenCallbacks*>& freeCallbacks = pool.freeCallbacks;
+    std::vector<std::vector<SequenceStep>>& freeSteps = pool.freeSteps;
+    std::vector<std::vector<std::uint32_t>>& freeOrders = pool.freeOrders;
+    std::vector<std::unique_ptr<TweenCallbacks[]>>& callbackBlocks = pool.callbackBlocks;
     Ease defaultEase = Ease::OutQuad;
     bool updating = false;
     int busy = 0;
@@ -82,12 +107,7 @@ public:
     bool InCallback() const { return callbackDepth > 0; }
     void Drain();
     void SweepDeaths();
-
-private:
-    Manager() = default;
 };
-
-inline Manager* const g_manager = &Manager::Get();
 
 // Held by every entry point that may run callbacks, so that records are not recycled under it.
 struct Busy {
@@ -97,8 +117,9 @@ struct Busy {
 
 // User code: callbacks, sequence callbacks, awaiters resumed.
 struct UserCode {
-    UserCode() { ++g_manager->callbackDepth; }
-    ~UserCode() { --g_manager->callbackDepth; }
+    Manager& m = Manager::Get();
+    UserCode() { ++m.callbackDepth; }
+    ~UserCode() { --m.callbackDepth; }
 };
 
 TweenCore* LiveCore(TweenCore* core, std::uint32_t generation);

@@ -16,8 +16,9 @@ namespace {
 // A target is looked at only when some object has died since every target was last seen alive.
 inline bool TargetOk(const TweenCore& c) {
     if (!c.life) return true;
-    const Manager& m = *g_manager;
-    if (m.updating && !m.passCheckAll && LifeBlock::deaths.load(std::memory_order_relaxed) == m.passDeaths)
+    const Manager* m = g_manager;
+    if (m && m->updating && !m->passCheckAll &&
+        LifeBlock::deaths.load(std::memory_order_relaxed) == m->passDeaths)
         return true;
     return c.life->alive;
 }
@@ -795,6 +796,90 @@ void RunPending(TweenCore& c) {
     }
 }
 
+// A step of a running top-level sequence that stays inside its loop and moves each step it touches
+// strictly inside that step (no step starts or ends, no callback step is passed, no step has
+// callbacks or a custom ease or is a sequence): the steps are stepped straight on, in the order the
+// full update would take them. False, having changed nothing, when the sequence needs the full update.
+bool StepSequenceWithin(TweenCore& s, double gameDelta, double realDelta, std::uint32_t frame) {
+    if (!s.isSequence || s.parent || s.killed || !s.playing || s.pending != PendingOp::None ||
+        s.zeroStepFrame == frame || !s.firstUpdateDone || !s.delayDone || !s.started || s.before ||
+        s.complete || s.layoutDirty || s.ease == Ease::Custom || s.mapped == kBefore)
+        return false;
+    if (s.life && !TargetOk(s)) return false;
+    const double d = s.layoutDuration;
+    if (d <= kEps) return false;
+    const int n = EffectiveLoops(s);
+    const double old = s.position;
+    const double pos = old + (s.timeType == TweenTimeType::RealTime ? realDelta : gameDelta);
+    int kFrom, k;
+    double inFrom, in;
+    Decompose(old, d, n, kFrom, inFrom);
+    Decompose(pos, d, n, k, in);
+    if (kFrom != k || !(in < d - kEps) || (n >= 0 && pos >= d * n - kEps)) return false;
+    const double from = s.mapped;
+    const double to = MapTime(s, (s.loopType == LoopType::Yoyo && (k % 2) == 1) ? d - in : in, d);
+    const bool forward = to >= from;
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    auto untouched = [&](const SequenceStep& st) { return hi < st.begin - kEps || lo >= st.end - kEps; };
+    const std::size_t count = s.steps.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const SequenceStep& st = s.steps[j];
+        if (j + 2 < count)
+            if (const TweenCore* next = s.steps[j + 2].child) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        if (st.kind == StepKind::Interval) continue;
+        if (st.kind == StepKind::Callback) {
+            const double at = st.begin;
+            bool hit = forward ? (from < at - kEps && at <= to + kEps) : (to <= at + kEps && at < from - kEps);
+            if (hit) return false;
+            continue;
+        }
+        if (untouched(st)) continue;
+        const TweenCore& c = *st.child;
+        if (c.killed) continue;
+        if (c.isSequence || !c.started || c.before || c.listeners || c.ease == Ease::Custom ||
+            c.pending != PendingOp::None)
+            return false;
+        if (c.life && !TargetOk(c)) return false;
+        const double cd = (c.speedBased && !c.speedResolved) ? 0.0 : c.duration;
+        const int cn = c.loops == 0 ? 1 : c.loops;
+        if ((cn != 1 && cn != -1) || cd <= kEps) return false;  // an endless step counts as one loop
+        const double a = from - st.begin, b = to - st.begin;
+        if (!(a > kEps && a < cd - kEps && b > kEps && b < cd - kEps)) return false;
+    }
+    s.position = pos;
+    s.loopIndex = k;
+    // Increments come only from incremental loops (the sequence's, or a step's own at loop 0: none).
+    const bool incremental = s.loopType == LoopType::Incremental;
+    {
+        AdvancingGuard guard(s);
+        if (from != to) {
+            for (std::size_t j = 0; j < count; ++j) {
+                SequenceStep& st = s.steps[s.order[forward ? j : count - 1 - j]];
+                if (st.kind != StepKind::Tween || untouched(st)) continue;
+                TweenCore& c = *st.child;
+                if (c.killed) continue;
+                if (!TargetOk(c)) {
+                    KillCore(c, true);
+                    continue;
+                }
+                const double local = to - st.begin;
+                c.position = local;
+                c.loopIndex = 0;
+                AdvancingGuard childGuard(c);
+                Plugin(c)->Apply(c, EaseOf(c, local / c.duration), incremental ? Increments(&c) : 0.0);
+                if (s.killed) return true;
+            }
+        }
+        s.mapped = to;
+        if (s.listeners) FinishAdvance(s, old, pos, d, n, true, false);
+    }
+    if (!s.killed && s.pending != PendingOp::None) RunPending(s);
+    return true;
+}
+
 void UpdateOne(TweenCore& c, double gameDelta, double realDelta, long long frame) {
     if (c.killed || c.parent) return;
     if (!TargetOk(c)) {
@@ -842,6 +927,29 @@ void PrefetchAhead(const std::vector<TweenCore*>& list, std::size_t i) {
     }
 }
 
+// A sequence's steps, and then their records, are read next to it: while sequences are being
+// updated, fetch the steps of one a few places ahead (its record came with the fetch above) and the
+// records of one nearer.
+void PrefetchSequencesAhead(const std::vector<TweenCore*>& list, std::size_t i) {
+    if (i + 4 < list.size()) {
+        const TweenCore* s = list[i + 4];
+        if (s->isSequence) {
+            const char* from = reinterpret_cast<const char*>(s->steps.data());
+            const char* to = from + std::min<std::size_t>(s->steps.size(), 8) * sizeof(SequenceStep);
+            for (const char* q = from; q < to; q += 64) __builtin_prefetch(q);
+        }
+    }
+    if (i + 2 < list.size()) {
+        const TweenCore* s = list[i + 2];
+        if (s->isSequence)
+            for (std::size_t k = 0; k < s->steps.size() && k < 8; ++k)
+                if (const TweenCore* c = s->steps[k].child) {
+                    __builtin_prefetch(c);
+                    __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+                }
+    }
+}
+
 }  // namespace
 
 void Manager::Update() {
@@ -870,8 +978,11 @@ void Manager::Update() {
     for (std::size_t i = 0; i < active.size(); ++i) {
         TweenCore* c = active[i];
         PrefetchAhead(active, i);
+        if (c->isSequence) PrefetchSequencesAhead(active, i);
         try {
-            if (!StepWithinLoops(*c, gameDelta, realDelta, static_cast<std::uint32_t>(frame)))
+            const auto stamp = static_cast<std::uint32_t>(frame);
+            if (!StepWithinLoops(*c, gameDelta, realDelta, stamp) &&
+                !StepSequenceWithin(*c, gameDelta, realDelta, stamp))
                 UpdateOne(*c, gameDelta, realDelta, frame);
         } catch (...) {
             Log::Exception(std::current_exception(), nullptr, "tween");

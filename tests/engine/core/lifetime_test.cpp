@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -281,4 +283,83 @@ TEST(Transform, WorldPosesFollowEveryChangeAboveThem) {
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(forward[k], wantForward[k], 1e-4f) << i;
         }
     }
+}
+
+TEST(Transform, AParentScaledToZeroLeavesTheLocalPoseFinite) {
+    // Popping in from scale 0: positions set while the parent has no inverse keep their last local
+    // value, so the pose is whole again once the scale comes back.
+    struct Case {
+        const char* name;
+        std::function<void(Transform* child, Transform* parent)> change;
+    };
+    std::vector<Case> cases = {
+        {"set position", [](Transform* c, Transform*) { c->SetPosition({4, 5, 6}); }},
+        {"translate", [](Transform* c, Transform*) { c->Translate({1, 0, 0}, Space::World); }},
+        {"reparent keeping the world pose",
+         [](Transform* c, Transform* p) {
+             c->SetParent(nullptr);
+             c->SetParent(p, true);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld world;
+        Transform* parent = GameObject::Create("parent")->GetTransform();
+        parent->SetPosition({1, 2, 3});
+        Transform* child = GameObject::Create("child", parent)->GetTransform();
+        child->SetLocalPosition({0.5f, 0, 0});
+        parent->SetLocalScale({0, 0, 0});
+        c.change(child, parent);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(std::isfinite(child->LocalPosition()[k]));
+            EXPECT_TRUE(std::isfinite(child->LocalScale()[k]));
+        }
+        parent->SetLocalScale({1, 1, 1});
+        Vector3 p = child->Position();
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(p[k])) << k;
+    }
+}
+
+TEST(Lifetime, AddComponentGivesNullForAComponentItsCreationDestroyed) {
+    Testing::TestWorld world;
+    struct SelfDestroying : Behaviour {
+        bool wholeObject = true;
+        void OnCreate() override {
+            if (wholeObject)
+                DestroyImmediate(GetGameObject());
+            else
+                DestroyImmediate(this);
+        }
+    };
+    GameObject* doomed = GameObject::Create("doomed");
+    EXPECT_EQ(doomed->AddComponent<SelfDestroying>(), nullptr);  // the object is freed too
+    GameObject* kept = GameObject::Create("kept");
+    Ref<GameObject> keptRef(kept);
+    // Only the component goes: its object lives on without it.
+    struct SelfOnly : SelfDestroying {
+        SelfOnly() { wholeObject = false; }
+    };
+    EXPECT_EQ(kept->AddComponent<SelfOnly>(), nullptr);
+    ASSERT_TRUE(keptRef);
+    EXPECT_EQ(kept->GetComponent<SelfOnly>(), nullptr);
+    EXPECT_NE(kept->AddComponent<Recorder>(), nullptr);
+}
+
+TEST(Lifetime, AReferenceToADeadObjectNeverEqualsOneBornAtItsAddress) {
+    // A plain object made twice in the same storage: the allocator does this with freed objects.
+    struct Plain : Object {
+        const std::string& Name() const override { return name; }
+        std::string name = "plain";
+    };
+    alignas(Plain) unsigned char storage[sizeof(Plain)];
+    auto* first = new (storage) Plain();
+    Ref<Plain> dead(first);
+    first->~Plain();
+    auto* second = new (storage) Plain();
+    Ref<Plain> live(second);
+    EXPECT_FALSE(dead == live);
+    EXPECT_FALSE(live == dead);
+    EXPECT_TRUE(live == Ref<Plain>(second));
+    EXPECT_TRUE(Ref<Plain>() == Ref<Plain>(nullptr));
+    second->~Plain();
 }

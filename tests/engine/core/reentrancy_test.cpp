@@ -17,6 +17,8 @@
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/routine.h"
 #include "engine/runtime/task.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/engine.h"
 #include "engine/testing/test_world.h"
 #include "engine/tween/tweens.h"
 
@@ -25,7 +27,16 @@ using namespace Engine;
 namespace {
 
 enum class Where { OnDisable, OnDestroy, RoutineBody, TaskBody, PhysicsMessage, PointerMessage, TrackComplete };
-enum class Action { DestroyOwn, DestroyOther, AddComponent, CreateChild, StartRoutine, StartTween, AwaitRoutine };
+enum class Action {
+    DestroyOwn,
+    DestroyOther,
+    AddComponent,
+    CreateChild,
+    StartRoutine,
+    StartTween,
+    AwaitRoutine,
+    ChangeScene
+};
 
 const char* Name(Where w) {
     switch (w) {
@@ -48,6 +59,7 @@ const char* Name(Action a) {
         case Action::StartRoutine: return "StartRoutine";
         case Action::StartTween: return "StartTween";
         case Action::AwaitRoutine: return "AwaitRoutine";
+        case Action::ChangeScene: return "ChangeScene";
     }
     return "";
 }
@@ -90,6 +102,7 @@ struct Actor : Behaviour, CollisionListener, PointerListener {
             case Action::StartRoutine: StartRoutine(Forever()); return;
             case Action::StartTween: Tweens::Move(GetTransform(), Vector3(1, 2, 3), 0.5f); return;
             case Action::AwaitRoutine: AwaitFree(otherRoutine, resumed).Forget(); return;
+            case Action::ChangeScene: SceneManager::KeepAcrossLoads(GetGameObject()); return;
         }
     }
     Routine Forever() {
@@ -183,6 +196,7 @@ TEST_P(Reentrancy, RunsCleanAndEveryObjectIsFreedOnce) {
     }
     world.RunFrames(4);
     EXPECT_EQ(fired, 1) << Name(where) << " / " << Name(action);
+    for (GameObject* go : AllObjects()) EXPECT_TRUE(go->IsAlive()) << go->Name();
     if (aRef) DestroyImmediate(aRef.Get());
     world.RunFrames(2);
     EXPECT_EQ(detail::World::Get().ObjectCount(), around);
@@ -198,7 +212,7 @@ std::vector<Where> AllWhere() {
 }
 std::vector<Action> AllActions() {
     return {Action::DestroyOwn,   Action::DestroyOther, Action::AddComponent, Action::CreateChild,
-            Action::StartRoutine, Action::StartTween,   Action::AwaitRoutine};
+            Action::StartRoutine, Action::StartTween,   Action::AwaitRoutine, Action::ChangeScene};
 }
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, Reentrancy,
@@ -207,5 +221,56 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, Reentrancy,
                              return std::string(Name(std::get<0>(info.param))) + "_" +
                                     Name(std::get<1>(info.param));
                          });
+
+// A whole scene torn down (unloaded, replaced by a single load, or by an engine reset) while one of
+// its objects moves itself to another scene from its teardown: the move is refused, so no scene lists
+// the freed object.
+enum class SceneEnd { Unload, SingleLoad, Reset };
+struct SceneLeaver : Behaviour {
+    bool inDisable = true;
+    bool keep = true;
+    int other = 0;
+    void Leave() {
+        if (keep)
+            SceneManager::KeepAcrossLoads(GetGameObject());
+        else
+            SceneManager::MoveGameObjectToScene(GetGameObject(), Scene(other));
+    }
+    void OnDisable() override {
+        if (inDisable) Leave();
+    }
+    void OnDestroy() override {
+        if (!inDisable) Leave();
+    }
+};
+
+TEST(Reentrancy, AnObjectLeavingItsSceneFromItsTeardownIsNotLeftListed) {
+    for (SceneEnd end : {SceneEnd::Unload, SceneEnd::SingleLoad, SceneEnd::Reset})
+        for (bool inDisable : {true, false})
+            for (bool keep : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "end " << static_cast<int>(end) << " disable "
+                                                  << inDisable << " keep " << keep);
+                Testing::TestWorld world;
+                SceneManager::AddToBuild("Doomed", "Assets/Scenes/Doomed.scene", [&](Scene) {
+                    auto* leaver = GameObject::Create("leaver")->AddComponent<SceneLeaver>();
+                    leaver->inDisable = inDisable;
+                    leaver->keep = keep;
+                    leaver->other = SceneManager::CreateScene("Refuge").Handle();
+                    GameObject::Create("leaver child", leaver->GetTransform());
+                });
+                SceneManager::AddToBuild("Next", "Assets/Scenes/Next.scene", [](Scene) {});
+                SceneManager::LoadSceneAsync("Doomed", LoadSceneMode::Additive);
+                world.RunFrame();
+                ASSERT_NE(FindObject("leaver"), nullptr);
+                switch (end) {
+                    case SceneEnd::Unload: SceneManager::UnloadSceneAsync("Doomed"); break;
+                    case SceneEnd::SingleLoad: SceneManager::LoadSceneAsync("Next"); break;
+                    case SceneEnd::Reset: ResetEngine(); break;
+                }
+                world.RunFrame();
+                EXPECT_EQ(FindObject("leaver"), nullptr);
+                for (GameObject* go : AllObjects()) EXPECT_TRUE(go->IsAlive()) << go->Name();
+            }
+}
 
 }  // namespace

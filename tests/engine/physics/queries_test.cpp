@@ -247,6 +247,67 @@ TEST(PhysicsQueries, QueriesFollowEveryWayACollidersTransformCanMove) {
     }
 }
 
+TEST(PhysicsQueries, ABodyTakesExactlyTheCollidersEveryChangeGivesIt) {
+    // A body with a unit box at the origin and a unit box two units along x; each case changes the
+    // second box (or what lies between) after the world has seen the first state, and names the body's
+    // centre of mass that follows (equal volumes: 1; the second box left out: 0). Other colliders around
+    // keep the world busy, so only what changed is looked at again.
+    struct Setup {
+        GameObject* body;
+        GameObject* middle;  // between the body and the second box, with nothing on it
+        BoxCollider* second;
+    };
+    struct Case {
+        const char* name;
+        bool startUnder;  // the second box starts under the body (else a root of its own)
+        std::function<void(Setup&)> change;
+        float centerX;
+    };
+    std::vector<Case> cases = {
+        {"reparented under the body", false,
+         [](Setup& s) { s.second->GetTransform()->SetParent(s.middle->GetTransform()); }, 1.0f},
+        {"reparented out from under it", true, [](Setup& s) { s.second->GetTransform()->SetParent(nullptr); },
+         0.0f},
+        {"disabled", true, [](Setup& s) { s.second->SetEnabled(false); }, 0.0f},
+        {"its object deactivated", true, [](Setup& s) { s.second->GetGameObject()->SetActive(false); }, 0.0f},
+        {"destroyed", true, [](Setup& s) { DestroyImmediate(s.second->GetGameObject()); }, 0.0f},
+        {"resized", true, [](Setup& s) { s.second->SetSize(Vector3(2)); }, 16.0f / 9.0f},
+        {"made a trigger", true, [](Setup& s) { s.second->SetTrigger(true); }, 0.0f},
+        {"taken by a body added between", true, [](Setup& s) { s.middle->AddComponent<Rigidbody>(); }, 0.0f},
+        {"given back when that body goes", true,
+         [](Setup& s) {
+             auto* between = s.middle->AddComponent<Rigidbody>();
+             (void)s.body->GetComponent<Rigidbody>()->CenterOfMass();
+             between->SetEnabled(false);
+         },
+         1.0f},
+        {"one added under the body", false,
+         [](Setup& s) {
+             Make("Late", {2, 0, 0}, 0, s.middle->GetTransform())->AddComponent<BoxCollider>();
+         },
+         1.0f},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TestWorld world;
+        for (int i = 0; i < 20; ++i) Box("Around", {static_cast<float>(i) * 3, 10, 0}, {1, 1, 1});
+        Setup s;
+        s.body = Make("Body", {0, 0, 0});
+        s.body->AddComponent<BoxCollider>();
+        auto* rb = s.body->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        s.middle = Make("Middle", {0, 0, 0}, 0, s.body->GetTransform());
+        s.second = Make("Second", {2, 0, 0}, 0, c.startUnder ? s.middle->GetTransform() : nullptr)
+                       ->AddComponent<BoxCollider>();
+        EXPECT_NEAR(rb->CenterOfMass().x, c.startUnder ? 1.0f : 0.0f, 1e-4f);
+        ASSERT_TRUE(Physics::CastRay(Ray{{2, 0, -5}, {0, 0, 1}}));
+        c.change(s);
+        EXPECT_NEAR(rb->CenterOfMass().x, c.centerX, 1e-4f);
+        EXPECT_TRUE(Physics::CastRay(Ray{{0, 0, -5}, {0, 0, 1}}));
+        EXPECT_TRUE(Physics::CastRay(Ray{{3, 10, -5}, {0, 0, 1}}));
+    }
+}
+
 TEST(PhysicsQueries, OverlapsReportCollidersInEnableOrderWithMasksAndTriggers) {
     Testing::TestWorld world;
     Box("Far", {10, 0, 0}, {1, 1, 1});

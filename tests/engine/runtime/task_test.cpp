@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/engine.h"
 #include "engine/runtime/awaitables.h"
 #include "engine/runtime/task.h"
 #include "engine/runtime/thread_pool.h"
@@ -286,4 +287,26 @@ TEST(Tasks, TaskCompletionSourceResumesEveryAwaiter) {
     source.TrySetResult(5);
     EXPECT_EQ(sum, 10);
     EXPECT_FALSE(source.TrySetResult(6));
+}
+
+TEST(Tasks, AnEngineResetCancelsATaskAwaitingAThreadPoolJob) {
+    Testing::TestWorld world;
+    ThreadPool::SetHeld(true);
+    bool ranPastTheJob = false;
+    auto inner = [&]() -> Task<int> {
+        int v = co_await RunOnThreadPool([] { return 7; });
+        ranPastTheJob = true;
+        co_return v;
+    };
+    bool outerCancelled = false;
+    Task<int> t = inner();
+    Task<int> outer = AwaitOwned(t, &outerCancelled);
+    world.RunFrame();
+    ResetEngine();  // lets the pool finish; its result never reaches the main thread
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_TRUE(t.IsCanceled());
+    EXPECT_FALSE(ranPastTheJob);
+    ASSERT_TRUE(outer.IsCompleted());
+    EXPECT_TRUE(outerCancelled);
+    EXPECT_EQ(outer.GetResult(), -1);
 }

@@ -8,6 +8,16 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/engine.h"
+#include "engine/platform/application.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/platform_analytics.h"
+#include "engine/platform/remote_config.h"
+#include "engine/platform/remote_config_scripted.h"
+#include "engine/platform/share_sheet.h"
+#include "engine/runtime/startup.h"
+#include "engine/runtime/time.h"
+#include "engine/scene/resources.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -54,6 +64,43 @@ TEST(TestWorld, EachWorldStartsFromAFreshEngine) {
          [] { return Material::Default()->GetColor() == Color(1, 1, 1, 1); }},
         {"tweens", [] { Tweens::Move(GameObject::Create("moved")->GetTransform(), Vector3(5, 0, 0), 10); },
          [] { return Tweens::KillAll() == 0; }},
+        {"default ease", [] { Tweens::SetDefaultEase(Ease::Linear); },
+         [] { return Tweens::DefaultEase() == Ease::OutQuad; }},
+        {"start-up hooks", [&] { Startup::Register(StartupPhase::BeforeFirstScene, 0, "left", [&] { ++hookRuns; }); },
+         [&] {
+             hookRuns = 0;
+             Boot();
+             return hookRuns == 0;
+         }},
+        {"time", [] { Time::SetTimeScale(0.5f); },
+         [] { return Time::FrameCount() == 0 && Time::TimeSinceStart() == 0 && Time::TimeScale() == 1.0f; }},
+        {"templates and in-memory assets",
+         [] {
+             Resources::RegisterTemplate("Left/Thing", [](Transform*) { return GameObject::Create("thing"); });
+             Resources::SetJson("Left/Config", nlohmann::json::object());
+         },
+         [] { return !Resources::HasTemplate("Left/Thing") && !Resources::LoadJson("Left/Config"); }},
+        {"focus and pause",
+         [] {
+             Application::NotifyFocus(false);
+             Application::NotifyPause(true);
+         },
+         [] { return Application::IsFocused() && !Application::IsPaused(); }},
+        {"scene events", [&] { SceneManager::SceneLoaded += [&](Scene, LoadSceneMode) { ++hookRuns; }; },
+         [&] { return SceneManager::SceneLoaded.Empty(); }},
+        {"platform services",
+         [] {
+             RemoteConfig::SetInstance(std::make_shared<ScriptedRemoteConfig>());
+             DeviceInfo::SetInstance(std::make_shared<ScriptedDeviceInfo>());
+             PlatformAnalytics::SetInstance(std::make_shared<RecordingPlatformAnalytics>());
+             ShareSheet::SetInstance(std::make_shared<RecordingShareSheet>());
+         },
+         [] {
+             return !std::dynamic_pointer_cast<ScriptedRemoteConfig>(RemoteConfig::Instance()) &&
+                    !std::dynamic_pointer_cast<ScriptedDeviceInfo>(DeviceInfo::Instance()) &&
+                    !std::dynamic_pointer_cast<RecordingPlatformAnalytics>(PlatformAnalytics::Instance()) &&
+                    !std::dynamic_pointer_cast<RecordingShareSheet>(ShareSheet::Instance());
+         }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -337,3 +337,62 @@ TEST(SequenceTimingExtra, CallbackAtTimeZeroFiresOnEveryLoopStart) {
 }
 
 }  // namespace
+
+TEST(SequenceTimingExtra, StepsSteppedStraightOnTakeTheFullUpdatesValues) {
+    // Each sequence is built twice: once as it stands, once with a custom curve equal to its own ease,
+    // which no shortcut takes. Their steps must show the same values in every frame, and their
+    // callback steps must fire as often.
+    struct Build {
+        const char* name;
+        Ease sequenceEase;
+        std::function<void(Sequence&, std::vector<float>&, int& calls)> steps;
+        int loops;
+        LoopType loopType;
+    };
+    auto to = [](std::vector<float>& v, int i, float end, float d) {
+        return Tweens::To([&v, i] { return v[i]; }, [&v, i](float x) { v[i] = x; }, end, d);
+    };
+    std::vector<Build> builds = {
+        {"five joined steps, endless", Ease::Linear,
+         [&](Sequence& s, std::vector<float>& v, int&) {
+             s.Append(to(v, 0, 1, 0.5f));
+             for (int i = 1; i < 5; ++i) s.Join(to(v, i, static_cast<float>(i + 1), 0.5f));
+         },
+         -1, LoopType::Restart},
+        {"appended, joined, inserted, an interval and a callback, yoyo, eased", Ease::InOutSine,
+         [&](Sequence& s, std::vector<float>& v, int& calls) {
+             s.Append(to(v, 0, 2, 0.4f))
+                 .Join(to(v, 1, -1, 0.25f).SetEase(Ease::OutBack))
+                 .AppendInterval(0.1f)
+                 .AppendCallback([&calls] { ++calls; })
+                 .Append(to(v, 2, 3, 0.3f).SetDelay(0.05f))
+                 .Insert(0.2f, to(v, 3, 4, 0.6f).SetEase(Ease::Linear));
+         },
+         4, LoopType::Yoyo},
+        {"incremental", Ease::Linear,
+         [&](Sequence& s, std::vector<float>& v, int&) {
+             s.Append(to(v, 0, 1, 0.3f)).Join(to(v, 1, 2, 0.2f)).Append(to(v, 2, 1, 0.25f).SetLoops(2, LoopType::Yoyo));
+         },
+         3, LoopType::Incremental},
+    };
+    for (auto& b : builds) {
+        SCOPED_TRACE(b.name);
+        Testing::TestWorld world;
+        std::vector<float> plain(5, 0.0f), full(5, 0.0f);
+        int plainCalls = 0, fullCalls = 0;
+        TweenTest::BuildInFrame(world, [&] {
+            Sequence a = Tweens::NewSequence();
+            b.steps(a, plain, plainCalls);
+            a.SetEase(b.sequenceEase).SetLoops(b.loops, b.loopType);
+            Sequence c = Tweens::NewSequence();
+            b.steps(c, full, fullCalls);
+            Ease ease = b.sequenceEase;
+            c.SetEase([ease](float t) { return Easing::Evaluate(ease, t); }).SetLoops(b.loops, b.loopType);
+        });
+        for (int frame = 0; frame < 200; ++frame) {
+            world.RunFrame();
+            for (int i = 0; i < 5; ++i) ASSERT_NEAR(plain[i], full[i], 1e-4f) << "frame " << frame << " step " << i;
+        }
+        EXPECT_EQ(plainCalls, fullCalls);
+    }
+}

@@ -80,30 +80,6 @@ void SelectButton::OnDestroy() {
     Release.Clear();
 }
 
-// ---- TapArea ------------------------------------------------------------------------------------
-
-void TapArea::OnDown(Vorlane::UI::InputPoint) {
-    _holdTime = 0;
-    Down();
-}
-
-void TapArea::OnHold(Vorlane::UI::InputPoint) {
-    if (_holdTime > HoldThreshold) Pressed();
-    _holdTime = Engine::Time::TimeSinceStart();
-}
-
-void TapArea::OnRelease(Vorlane::UI::InputPoint) {
-    _holdTime = 0;
-    Up();
-}
-
-void TapArea::OnDestroy() {
-    Down.Clear();
-    Pressed.Clear();
-    Up.Clear();
-    _holdTime = 0;
-}
-
 // ---- JuiceProgressBar ---------------------------------------------------------------------------
 
 void JuiceProgressBar::OnCreate() {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "minigames/common/customers.h"
 #include "minigames/common/three_levels.h"
 #include "minigames/serving/chef/controllers.h"
-#include "minigames/serving/chef/customers_pool.h"
 #include "minigames/serving/chef/testing/chef_player.h"
 
 namespace {

@@ -64,8 +64,8 @@ void FruitPeelItemContainer::OnUpdate() {
 
 void FruitPeelItemContainer::SmoothStop() {
     _slowDown.Kill();
-    _slowDown = Engine::Tweens::To([this] { return _rotationSpeed; }, [this](float v) { _rotationSpeed = v; },
-                                   0.0f, 1.5f)
+    _slowDown = Engine::Tweens::To([this] { return _rotationSpeed; }, [this](float v) { _rotationSpeed = v; }, 0.0f,
+                                   1.5f)
                     .SetTarget(GetGameObject())
                     .OnComplete([this] { Stop(); });
 }
@@ -117,8 +117,7 @@ Engine::Task<> FruitPeelLineManager::StartPeel(Pieces removed) {
     Engine::GameObject* go = Engine::Resources::Instantiate(fruit->PeelPrefab(), GetTransform());
     FruitPeel* peel = go ? go->GetComponent<FruitPeel>() : nullptr;
     if (!peel) {
-        Engine::Log::Error(Engine::Format("[FruitPeel] No peel strip template \"{0}\".", fruit->PeelPrefab()),
-                           this);
+        Engine::Log::Error(Engine::Format("[FruitPeel] No peel strip template \"{0}\".", fruit->PeelPrefab()), this);
         if (go) Engine::Destroy(go);
         co_return;
     }

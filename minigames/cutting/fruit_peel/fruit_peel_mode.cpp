@@ -50,27 +50,10 @@ struct FruitLook {
 // Easy to hard: a round orange turning slowly, an apple, a pear with a narrow neck turning fast.
 const FruitLook& Look(int i) {
     static const FruitLook looks[] = {
-        {"Orange",
-         "FruitPeel/Peel/Orange",
-         &OrangeMesh,
-         {1.0f, 0.55f, 0.08f, 1},
-         {1.0f, 0.80f, 0.42f, 1},
-         45,
-         0},
-        {"Apple",
-         "FruitPeel/Peel/Apple",
-         &AppleMesh,
-         {0.86f, 0.12f, 0.14f, 1},
-         {0.99f, 0.95f, 0.76f, 1},
-         60,
+        {"Orange", "FruitPeel/Peel/Orange", &OrangeMesh, {1.0f, 0.55f, 0.08f, 1}, {1.0f, 0.80f, 0.42f, 1}, 45, 0},
+        {"Apple", "FruitPeel/Peel/Apple", &AppleMesh, {0.86f, 0.12f, 0.14f, 1}, {0.99f, 0.95f, 0.76f, 1}, 60,
          0.42f},
-        {"Pear",
-         "FruitPeel/Peel/Pear",
-         &PearMesh,
-         {0.70f, 0.82f, 0.22f, 1},
-         {0.98f, 0.96f, 0.84f, 1},
-         75,
-         0.55f},
+        {"Pear", "FruitPeel/Peel/Pear", &PearMesh, {0.70f, 0.82f, 0.22f, 1}, {0.98f, 0.96f, 0.84f, 1}, 75, 0.55f},
     };
     return looks[i];
 }
@@ -81,17 +64,15 @@ std::vector<Vector2> SmoothOutline(const std::vector<Vector2>& points, int steps
     const auto n = static_cast<int>(points.size());
     auto at = [&](int i) {
         if (i < 0) return 2.0f * points[0] - points[1];
-        if (i >= n)
-            return 2.0f * points[static_cast<std::size_t>(n - 1)] - points[static_cast<std::size_t>(n - 2)];
+        if (i >= n) return 2.0f * points[static_cast<std::size_t>(n - 1)] - points[static_cast<std::size_t>(n - 2)];
         return points[static_cast<std::size_t>(i)];
     };
     for (int i = 0; i + 1 < n; ++i)
         for (int s = 0; s < steps; ++s) {
             float t = static_cast<float>(s) / static_cast<float>(steps);
             Vector2 p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
-            Vector2 p =
-                0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t +
-                        (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
+            Vector2 p = 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t +
+                                (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
             p.x = std::max(p.x, 0.0f);
             out.push_back(p);
         }
@@ -120,8 +101,7 @@ void Tint(Engine::Mesh& mesh, Color base, Color accent) {
 std::shared_ptr<Engine::Mesh> Turned(const std::vector<Vector2>& controls, Color base, Color accent) {
     std::vector<Vector2> outline = SmoothOutline(controls, 6);
     std::vector<float> along{0};
-    for (std::size_t i = 1; i < outline.size(); ++i)
-        along.push_back(along.back() + glm::distance(outline[i - 1], outline[i]));
+    for (std::size_t i = 1; i < outline.size(); ++i) along.push_back(along.back() + glm::distance(outline[i - 1], outline[i]));
     for (float& a : along) a /= along.back();
     auto mesh = Shapes::Icosphere(0.5f, FruitSubdivisions, base);
     std::vector<Vector3> vertices = mesh->Vertices();
@@ -188,10 +168,9 @@ Engine::GameObject* BuildFruit(Engine::Transform* parent, const FruitLook& look)
     fruit->_peelPrefab = look.strip;
     fruit->_fleshColor = look.flesh;
     if (look.stemHeight > 0) {
-        MeshPart("Stem", go->GetTransform(), Shapes::Cylinder(0.018f, 0.12f, 8, Stem),
-                 {0, look.stemHeight, 0}, {0, 0, 8});
-        MeshPart("Leaf", go->GetTransform(), Shapes::Sphere(0.05f, 10, 5, Leaf),
-                 {0.06f, look.stemHeight + 0.02f, 0})
+        MeshPart("Stem", go->GetTransform(), Shapes::Cylinder(0.018f, 0.12f, 8, Stem), {0, look.stemHeight, 0},
+                 {0, 0, 8});
+        MeshPart("Leaf", go->GetTransform(), Shapes::Sphere(0.05f, 10, 5, Leaf), {0.06f, look.stemHeight + 0.02f, 0})
             ->GetTransform()
             ->SetLocalScale({1.4f, 0.25f, 0.7f});
     }
@@ -203,10 +182,10 @@ void RegisterContent() {
     if (Engine::Resources::HasTemplate(OrangeTemplate)) return;
     const char* paths[] = {OrangeTemplate, AppleTemplate, PearTemplate};
     for (int i = 0; i < 3; ++i) {
-        Engine::Resources::RegisterTemplate(
-            paths[i], [i](Engine::Transform* parent) { return BuildFruit(parent, Look(i)); });
-        Engine::Resources::RegisterTemplate(
-            Look(i).strip, [i](Engine::Transform* parent) { return BuildStrip(parent, Look(i)); });
+        Engine::Resources::RegisterTemplate(paths[i],
+                                            [i](Engine::Transform* parent) { return BuildFruit(parent, Look(i)); });
+        Engine::Resources::RegisterTemplate(Look(i).strip,
+                                            [i](Engine::Transform* parent) { return BuildStrip(parent, Look(i)); });
     }
 }
 
@@ -295,8 +274,7 @@ FruitPeelSceneManager* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    return Minigames::MakeRegistration<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel,
-                                                                RegisterContent, BuildScene);
+    return Minigames::MakeRegistration<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::FruitPeel

@@ -629,8 +629,7 @@ GameController* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    return Minigames::MakeRegistration<JuicingGameModeConfig>(Tablewise::GameModes::Juicer, RegisterContent,
-                                                              BuildScene);
+    return Minigames::MakeRegistration<JuicingGameModeConfig>(Tablewise::GameModes::Juicer, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Juicing

@@ -426,8 +426,7 @@ GameController* BuildScene() {
 }
 
 Minigames::ModeRegistration Registration() {
-    return Minigames::MakeRegistration<ChefGameModeConfig>(Tablewise::GameModes::Chef, RegisterContent,
-                                                           BuildScene);
+    return Minigames::MakeRegistration<ChefGameModeConfig>(Tablewise::GameModes::Chef, RegisterContent, BuildScene);
 }
 
 }  // namespace Tablewise::Chef

@@ -41,8 +41,7 @@ TEST_F(FruitPeelFlow, HitsOnAnotherColliderNameNoPieceAndAreIgnored) {
         auto* pane = Engine::GameObject::Create("Pane");
         pane->GetTransform()->SetPosition({0, 0, -0.8f});
         if (mesh) {
-            pane->AddComponent<Engine::MeshCollider>()->SetMesh({{-2, -2, 0}, {0, 2, 0}, {2, -2, 0}},
-                                                                {0, 1, 2});
+            pane->AddComponent<Engine::MeshCollider>()->SetMesh({{-2, -2, 0}, {0, 2, 0}, {2, -2, 0}}, {0, 1, 2});
         } else {
             pane->AddComponent<Engine::BoxCollider>()->SetSize({4, 4, 0.01f});
         }
@@ -72,8 +71,7 @@ TEST_F(FruitPeelFlow, AStepThatThrowsIsLoggedAndTheNextStepsStillRun) {
     std::vector<std::uint32_t> triangles = collider->Triangles();
     const auto first = static_cast<std::uint32_t>(vertices.size());
     Engine::Transform* fruit = Fruit()->GetTransform();
-    for (Vector3 world :
-         {Vector3(-0.05f, -0.05f, -0.7f), Vector3(0, 0.05f, -0.7f), Vector3(0.05f, -0.05f, -0.7f)})
+    for (Vector3 world : {Vector3(-0.05f, -0.05f, -0.7f), Vector3(0, 0.05f, -0.7f), Vector3(0.05f, -0.05f, -0.7f)})
         vertices.push_back(fruit->InverseTransformPoint(world));
     triangles.insert(triangles.end(), {first, first + 1, first + 2});
     collider->SetMesh(vertices, triangles);

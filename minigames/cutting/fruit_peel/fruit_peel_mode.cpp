@@ -2,15 +2,7 @@
 
 #include <cmath>
 
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/shapes.h"
-#include "engine/render/texture.h"
-#include "engine/scene/resources.h"
-#include "minigames/common/scene_parts.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_config.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
 #include "minigames/cutting/fruit_peel/peel_mesh.h"
@@ -18,12 +10,7 @@
 
 namespace Tablewise::FruitPeel {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 

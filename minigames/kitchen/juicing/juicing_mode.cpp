@@ -3,21 +3,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
-#include "engine/scene/resources.h"
 #include "minigames/common/mesh_cut.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
-#include "minigames/common/tap_area.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/kitchen/juicing/controls.h"
 #include "minigames/kitchen/juicing/effects.h"
 #include "minigames/kitchen/juicing/game_controller.h"
@@ -26,19 +13,10 @@
 #include "minigames/kitchen/juicing/juicing_controller.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/widgets/progress_bars.h"
-#include "ui/cameras/ui_camera.h"
 
 namespace Tablewise::Juicing {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -593,7 +571,7 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the controls.
-    auto* camera = Minigames::ModeCamera(r, {0, 0.5f, -2.0f}, 2, Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 0.5f, -2.25f}, 2, Background);
     camera->SetCullingMask(1u << 0);
     Minigames::PointerCamera(camera);
 
@@ -606,7 +584,7 @@ GameController* BuildScene() {
 
     // Behind everything: a press anywhere but on the buttons holds the juicer.
     auto* tap =
-        Minigames::CoverView(camera, "TapArea", 3.2f)->GetGameObject()->AddComponent<Minigames::TapArea>();
+        Minigames::CoverView(camera, "TapArea", 3.45f)->GetGameObject()->AddComponent<Minigames::TapArea>();
 
     Engine::GameObject* panel = Node("Buttons", r);
     SelectButton* left = BuildButton(panel->GetTransform(), "LeftButton", -0.17f);

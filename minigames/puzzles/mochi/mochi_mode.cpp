@@ -1,35 +1,15 @@
 #include "minigames/puzzles/mochi/mochi_mode.h"
 
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
 #include "engine/render/freetype_font.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
-#include "minigames/common/tap_area.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/puzzles/mochi/game_controller.h"
 #include "shell/widgets/input_areas.h"
 #include "shell/widgets/progress_bars.h"
-#include "ui/cameras/ui_camera.h"
 #include "ui/text/text.h"
 
 namespace Tablewise::Mochi {
 
-using Engine::Color;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 

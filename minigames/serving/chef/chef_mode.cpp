@@ -1,39 +1,17 @@
 #include "minigames/serving/chef/chef_mode.h"
 
 #include "core/pools/pool.h"
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/shader.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
 #include "engine/runtime/startup.h"
-#include "engine/scene/resources.h"
 #include "minigames/common/customers.h"
 #include "minigames/common/figure.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/serving/chef/controllers.h"
 #include "shell/widgets/progress_bars.h"
 #include "ui/cameras/anchor.h"
-#include "ui/cameras/ui_camera.h"
 
 namespace Tablewise::Chef {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -326,7 +304,7 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the products.
-    auto* camera = Minigames::ModeCamera(r, {0, 2.15f, -2.15f}, 24, Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 2.15f, -2.15f}, 20.5f, Background);
     camera->SetCullingMask(1u << 0);
     Minigames::PointerCamera(camera);
 

@@ -154,6 +154,9 @@ Engine::GameObject* BuildFruit(Engine::Transform* parent, const FruitLook& look)
     fruit->_rotationSpeed = look.rotationSpeed;
     fruit->_peelPrefab = look.strip;
     fruit->_fleshColor = look.flesh;
+    Engine::GameObject* flesh = Node("Flesh", go->GetTransform());
+    fruit->_fleshFilter = flesh->AddComponent<Engine::MeshFilter>();
+    flesh->AddComponent<Engine::MeshRenderer>(Minigames::LitMaterial());
     if (look.stemHeight > 0) {
         MeshPart("Stem", go->GetTransform(), Shapes::Cylinder(0.018f, 0.12f, 8, Stem), {0, look.stemHeight, 0},
                  {0, 0, 8});

@@ -46,6 +46,8 @@ public:
 
     // Designer fields.
     Engine::MeshRenderer* _meshRenderer = nullptr;
+    // The slot the button stands in: hidden with a button that was given no vegetable.
+    Engine::MeshRenderer* _socket = nullptr;
     Engine::SpriteRenderer* _icon = nullptr;
     float _upPosition = -0.05f;
     float _downPosition = 0;

@@ -491,7 +491,8 @@ JuicingController* BuildJuicer(Engine::Transform* parent) {
 SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) {
     Engine::GameObject* go = Node(name, parent, {x, -0.19f, -0.56f});
     Engine::Transform* t = go->GetTransform();
-    MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark), {0, 0, 0.03f});
+    auto* socket = MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark),
+                            {0, 0, 0.03f});
     auto* body =
         MeshPart("Body", t, Shapes::RoundedBox({0.22f, 0.15f, 0.05f}, 0.025f, 3, Color::White()), {0, 0, 0});
     auto* icon = SpritePart("Icon", body->GetTransform(), SpriteLibrary::Get("Juicing/Icons/Carrot"),
@@ -500,6 +501,7 @@ SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) 
     box->SetSize({0.25f, 0.18f, 0.12f});
     auto* button = go->AddComponent<SelectButton>();
     button->_meshRenderer = body;
+    button->_socket = socket;
     button->_icon = icon;
     button->_upPosition = Design::ButtonRaise;
     button->_downPosition = 0;

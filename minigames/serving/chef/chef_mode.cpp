@@ -382,10 +382,11 @@ GameController* BuildScene() {
     machine->_liquid = stream->GetTransform();
     machine->_pouringFx = Smoke(m, {0, 0.2f, -0.03f}, {0.9f, 0.9f, 0.9f, 0.5f}, 6);
 
-    // Slot 0 is the lone customer's; slots 1 and 2 stand left and right for a pair.
+    // Slot 0 is the lone customer's; slots 1 and 2 stand left and right for a pair, a figure's width
+    // and a gap apart, so that neither stands in the other.
     Engine::GameObject* slots = Node("CustomerSlots", r, {0, 0, 1.05f});
     std::vector<Engine::Transform*> slotList;
-    for (float x : {0.0f, -0.36f, 0.36f})
+    for (float x : {0.0f, -Design::PairSpacing, Design::PairSpacing})
         slotList.push_back(
             Node("Slot" + std::to_string(slotList.size()), slots->GetTransform(), {x, 0, 0})->GetTransform());
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/common/mode_picture.h"
@@ -27,7 +28,24 @@ struct Played {
     std::uint64_t hash = 0;
 };
 
+// A mode's own play-once function as the checks' `play`: its outcome's completed, defeat (when it
+// counts one) and hash.
+template <class PlayOnce>
+std::function<Played(int)> PlayedBy(PlayOnce playOnce) {
+    return [playOnce](int option) {
+        auto out = playOnce(option);
+        Played played;
+        played.completed = out.completed;
+        if constexpr (requires { out.defeat; }) played.defeat = out.defeat;
+        played.hash = out.hash;
+        return played;
+    };
+}
+
 struct ModeChecks {
+    ModeChecks(Tablewise::GameModes gameMode, std::string modeName, std::function<Played(int)> playOnce)
+        : mode(gameMode), name(std::move(modeName)), play(std::move(playOnce)) {}
+
     Tablewise::GameModes mode = Tablewise::GameModes::Fridge;
     // As the mode table spells it: the level loop's list, the picture's file.
     std::string name;

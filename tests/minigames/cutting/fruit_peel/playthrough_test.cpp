@@ -92,13 +92,9 @@ TEST(FruitPeelTimeScale, CompleteComesHalfASecondOfRealTimeAfterTheWinAlsoWhileG
 namespace {
 
 MinigameTesting::ModeChecks FruitPeelChecks() {
-    MinigameTesting::ModeChecks checks;
-    checks.mode = Tablewise::GameModes::FruitPeel;
-    checks.name = "FruitPeel";
-    checks.play = [](int option) {
-        Outcome out = PlayOnce(option);
-        return MinigameTesting::Played{out.completed, 0, out.hash};
-    };
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::FruitPeel, "FruitPeel",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
     checks.waitForWorkers = true;
     checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
         auto* manager = dynamic_cast<Tablewise::FruitPeel::FruitPeelSceneManager*>(mode);

@@ -69,14 +69,10 @@ INSTANTIATE_TEST_SUITE_P(ShippedOptions, JuicingPlaythrough, ::testing::Values(0
 namespace {
 
 MinigameTesting::ModeChecks JuicingChecks() {
-    MinigameTesting::ModeChecks checks;
-    checks.mode = Tablewise::GameModes::Juicer;
-    checks.name = "Juicer";
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Juicer, "Juicer",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option, true); }));
     checks.options = 4;
-    checks.play = [](int option) {
-        Outcome out = PlayOnce(option, true);
-        return MinigameTesting::Played{out.completed, out.defeat, out.hash};
-    };
     checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
         auto juicer = std::make_shared<Tablewise::Juicing::Testing::JuicingPlayer>(
             player, dynamic_cast<Tablewise::Juicing::GameController*>(mode));

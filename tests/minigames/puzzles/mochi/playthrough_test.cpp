@@ -80,13 +80,9 @@ INSTANTIATE_TEST_SUITE_P(ShippedOptions, MochiPlaythrough, ::testing::Values(0, 
 namespace {
 
 MinigameTesting::ModeChecks MochiChecks() {
-    MinigameTesting::ModeChecks checks;
-    checks.mode = Tablewise::GameModes::Mochi;
-    checks.name = "Mochi";
-    checks.play = [](int option) {
-        Outcome out = PlayOnce(option);
-        return MinigameTesting::Played{out.completed, out.defeat, out.hash};
-    };
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Mochi, "Mochi",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
     checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto& world) {
         auto* mochi = dynamic_cast<GameController*>(mode);
         auto kneader = std::make_shared<Tablewise::Mochi::Testing::MochiPlayer>(player, mochi, world.Step());

@@ -82,13 +82,9 @@ int CustomersOutOfThePool() {
 
 MinigameTesting::ModeChecks ChefChecks() {
     static auto outOfPool = std::make_shared<std::vector<int>>();
-    MinigameTesting::ModeChecks checks;
-    checks.mode = Tablewise::GameModes::Chef;
-    checks.name = "Chef";
-    checks.play = [](int option) {
-        Outcome out = PlayOnce(option, true);
-        return MinigameTesting::Played{out.completed, out.defeat, out.hash};
-    };
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Chef, "Chef",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option, true); }));
     checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
         auto* chef = dynamic_cast<GameController*>(mode);
         auto chefPlayer = std::make_shared<Tablewise::Chef::Testing::ChefPlayer>(player, chef);

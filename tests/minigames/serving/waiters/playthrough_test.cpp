@@ -75,13 +75,9 @@ TEST_F(WaitersLoss, ARouteThroughAPlantLosesOnceAndTheWaiterSlips) {
 namespace {
 
 MinigameTesting::ModeChecks WaitersChecks() {
-    MinigameTesting::ModeChecks checks;
-    checks.mode = Tablewise::GameModes::Waiters;
-    checks.name = "Waiters";
-    checks.play = [](int option) {
-        Outcome out = PlayOnce(option);
-        return MinigameTesting::Played{out.completed, out.defeat, out.hash};
-    };
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Waiters, "Waiters",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
     checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
         auto* manager = dynamic_cast<WaitersSceneManager*>(mode);
         auto waiters = std::make_shared<Tablewise::Waiters::Testing::WaitersPlayer>(player, manager);

@@ -9,11 +9,6 @@
 #include "engine/core/game_object.h"
 #include "minigames/common/figure.h"
 
-namespace Engine {
-class Animator;
-class AnimatorController;
-}  // namespace Engine
-
 namespace Tablewise::Minigames {
 
 // The serving modes use the first four figures; CustomerCheckout is the cashier's.

@@ -20,7 +20,7 @@
 #include "engine/runtime/startup.h"
 #include "engine/runtime/time.h"
 #include "engine/scene/scene_manager.h"
-#include "minigames/common/mode_registry.h"
+#include "minigames/all_modes.h"
 #include "shell/startup/game_screens.h"
 #include "shell/views/view_startup.h"
 #include "ui/startup.h"

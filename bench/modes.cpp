@@ -11,7 +11,6 @@
 #include "engine/render/camera.h"
 #include "engine/runtime/thread_pool.h"
 #include "engine/testing/test_world.h"
-#include "minigames/common/testing/mode_session.h"
 #include "minigames/common/testing/player.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
 #include "minigames/cutting/fruit_peel/testing/fruit_peel_player.h"
@@ -19,6 +18,7 @@
 #include "minigames/puzzles/mochi/testing/mochi_player.h"
 #include "minigames/serving/chef/testing/chef_player.h"
 #include "minigames/serving/waiters/testing/waiters_player.h"
+#include "minigames/testing/mode_session.h"
 
 namespace {
 

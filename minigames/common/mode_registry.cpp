@@ -1,20 +1,14 @@
 #include "minigames/common/mode_registry.h"
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "minigames/cutting/fruit_peel/fruit_peel_mode.h"
-#include "minigames/kitchen/juicing/juicing_mode.h"
-#include "minigames/puzzles/mochi/mochi_mode.h"
-#include "minigames/serving/chef/chef_mode.h"
-#include "minigames/serving/waiters/waiters_mode.h"
+#include "minigames/common/mode_option.h"
 
 namespace Tablewise::Minigames {
 
-void RegisterModes() {
-    RegisterMode(Chef::Registration());
-    RegisterMode(Mochi::Registration());
-    RegisterMode(FruitPeel::Registration());
-    RegisterMode(Juicing::Registration());
-    RegisterMode(Waiters::Registration());
+void LogNoOption(const std::string& tag, int index, int count) {
+    Engine::Log::Error(
+        Engine::Format("[{0}] Authoring error: no option {1}; the mode has {2}.", tag, index, count));
 }
 
 std::shared_ptr<BaseGameModeConfig> FindModeConfig(Tablewise::GameModes mode) {

@@ -35,10 +35,6 @@ ModeRegistration MakeRegistration(Tablewise::GameModes mode, std::function<void(
     return registration;
 }
 
-// Registers every mode built so far. Call once before Engine::Boot(); calling it again after an
-// engine reset (tests) registers them again.
-void RegisterModes();
-
 // Registers one mode; false, with an error, when the mode table has no scene for it.
 bool RegisterMode(const ModeRegistration& registration);
 

@@ -5,6 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_camera.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/engine_reset.h"
 #include "ui/cameras/ui_camera.h"
 
@@ -82,6 +83,24 @@ Vorlane::UI::UICamera* PointerCamera(Engine::Camera* camera) {
     auto* uiCamera = cameraObject->AddComponent<Vorlane::UI::UICamera>();
     uiCamera->SetRaycastType(Vorlane::UI::RaycastType::Physics3D);
     return uiCamera;
+}
+
+std::shared_ptr<Engine::Material> WallMaterial(const std::string& name, const WallLook& look) {
+    constexpr int Size = 64, Tile = 16;
+    auto texture = Engine::Texture2D::Create(Size, Size);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            bool first = look.pattern == WallLook::Pattern::Stripes ? (x / Tile) % 2 == 0
+                                                                    : ((x / Tile) + (y / Tile)) % 2 == 0;
+            bool grout = look.grouted && (x % Tile == 0 || y % Tile == 0);
+            texture->SetPixel(x, y, grout ? look.grout : first ? look.a : look.b);
+        }
+    texture->Apply();
+    auto material = Engine::Material::Create("Engine/UnlitTexture");
+    material->SetName(name);
+    material->SetMainTexture(texture);
+    if (look.scale != Engine::Vector2{1, 1}) material->SetMainTextureScale(look.scale);
+    return material;
 }
 
 }  // namespace Tablewise::Minigames

@@ -44,4 +44,17 @@ Engine::Camera* ModeCamera(Engine::Transform* parent, Engine::Vector3 localPosit
 // the mode's objects by a 3D ray.
 Vorlane::UI::UICamera* PointerCamera(Engine::Camera* camera);
 
+// A wall behind a mode's scene: 16-pixel tiles in two colours, as a checkerboard or as upright
+// stripes, with grout lines when a grout colour is given. Each call makes a material of its own,
+// whose main texture a level may replace.
+struct WallLook {
+    enum class Pattern { Checker, Stripes };
+    Engine::Color a, b;
+    Pattern pattern = Pattern::Checker;
+    bool grouted = false;
+    Engine::Color grout{0, 0, 0, 1};
+    Engine::Vector2 scale{1, 1};
+};
+std::shared_ptr<Engine::Material> WallMaterial(const std::string& name, const WallLook& look);
+
 }  // namespace Tablewise::Minigames

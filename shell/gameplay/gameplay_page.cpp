@@ -159,16 +159,19 @@ Engine::Task<bool> GamePlayPage::LoadPlayableLevel() {
             } catch (const std::exception& error) {
                 Engine::Log::Error(Engine::Format("[GamePlayPage] {0}", error.what()));
             }
-            if (mode) {
+            if (mode) mode->Load(playable->entry.OptionIndex);
+            if (mode && !mode->IsRefused()) {
                 _currentGameMode = mode;
                 _currentConfig = playable->config;
                 _currentScene = scene;
-                mode->Load(playable->entry.OptionIndex);
                 SetDayLabel();
                 co_return true;
             }
-            Engine::Log::Error(Engine::Format("[GamePlayPage] Scene {0} has no game mode; it is skipped.",
-                                              scene.SceneName()));
+            // A refused level has logged its own reason.
+            if (!mode)
+                Engine::Log::Error(Engine::Format("[GamePlayPage] Scene {0} has no game mode; it is skipped.",
+                                                  scene.SceneName()));
+            if (mode) co_await mode->UnloadAsync();
             if (scene.Scene().IsValid()) co_await Vorlane::SceneManagement::Scenes::Unload(scene);
         }
         Settings::SetCurrentLevelNumber(After(Settings::CurrentLevelNumber()));
@@ -241,6 +244,11 @@ void GamePlayPage::StartLevel() {
     _defeatToken = mode->Defeat += [this] { OnDefeat(); };
     if (_bubbleViewController) _bubbleViewController->Show();
     _state = LevelState::Playing;
+    // A mode that takes input from Load may have ended before anyone listened.
+    if (mode->IsCompleted())
+        OnCompleted();
+    else if (mode->IsDefeat())
+        OnDefeat();
 }
 
 Engine::Task<> GamePlayPage::PlayIntroLabel() {

@@ -1,5 +1,6 @@
 #include "shell/modes/base_game_mode.h"
 
+#include "engine/core/log.h"
 #include "engine/render/material.h"
 #include "engine/render/sprite_camera.h"
 #include "engine/render/texture.h"
@@ -26,15 +27,21 @@ Engine::Task<> BaseGameMode::SkipLevel() {
 }
 
 void BaseGameMode::Complete() {
-    if (_isCompleted) return;
+    if (_isCompleted || _isRefused) return;
     // Set first: a handler that ends the level again must not raise the event twice.
     _isCompleted = true;
     Completed.Invoke();
 }
 
 void BaseGameMode::OnDefeat() {
+    if (_isRefused) return;
     Defeat.Invoke();
     _isDefeat = true;
+}
+
+void BaseGameMode::RefuseLevel(const std::string& tag, const std::string& why) {
+    if (!_isRefused) Engine::Log::Error("[" + tag + "] Authoring error: " + why);
+    _isRefused = true;
 }
 
 Engine::Task<> BaseGameMode::CameraMoveTo(float time) {

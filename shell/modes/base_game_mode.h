@@ -3,6 +3,7 @@
 // page hands it the level's option index, starts play and waits for `Completed` (won) or `Defeat`
 // (lost); it may pause, resume and skip the level, and lets the mode tidy up before the scene goes.
 #include <memory>
+#include <string>
 
 #include "core/scenes/scene_component.h"
 #include "engine/core/event.h"
@@ -27,6 +28,9 @@ public:
     // Won or skipped.
     bool IsCompleted() const { return _isCompleted; }
     bool IsDefeat() const { return _isDefeat; }
+    // The level's data could not make a playable level (logged by the mode); the page passes it over
+    // as an entry that cannot be played.
+    bool IsRefused() const { return _isRefused; }
 
     // The overridable operations, declared in their slot order.
 protected:
@@ -45,6 +49,10 @@ protected:
     virtual void Complete();
     // Raises `Defeat` on every call.
     virtual void OnDefeat();
+    // Logs "[<tag>] Authoring error: <why>" once and marks the level refused: it is never won or lost.
+    void RefuseLevel(const std::string& tag, const std::string& why);
+    // Marks the level refused; its reason has been logged.
+    void RefuseLevel() { _isRefused = true; }
 
 public:
     // The mode's closing animation, played with the page's victory effects.
@@ -92,6 +100,7 @@ private:
     Engine::Ref<Engine::SpriteCamera> _camera;
     bool _isCompleted = false;
     bool _isDefeat = false;
+    bool _isRefused = false;
 };
 
 }  // namespace Tablewise

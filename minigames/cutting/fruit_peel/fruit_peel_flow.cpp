@@ -10,7 +10,7 @@
 #include "engine/runtime/time.h"
 #include "engine/scene/resources.h"
 #include "engine/tween/tweens.h"
-#include "minigames/common/mode_registry.h"
+#include "minigames/common/mode_option.h"
 #include "minigames/cutting/fruit_peel/peel_mesh.h"
 #include "minigames/cutting/fruit_peel/peel_strip.h"
 
@@ -142,22 +142,24 @@ void FruitPeelLineManager::StopPeel() {
 
 // ---- The game manager ---------------------------------------------------------------------------
 
-void FruitPeelGameManager::PreloadLevel(const FruitPeelLevel& level) {
-    Engine::GameObject* go = Engine::Resources::Instantiate(level.FruitPrefab, _itemContainer->GetTransform());
+bool FruitPeelGameManager::PreloadLevel(const FruitPeelLevel& level) {
+    Engine::GameObject* go =
+        level.FruitPrefab.empty() || !Engine::Resources::HasTemplate(level.FruitPrefab)
+            ? nullptr
+            : Engine::Resources::Instantiate(level.FruitPrefab, _itemContainer->GetTransform());
     FruitPeelObject* fruit = go ? go->GetComponent<FruitPeelObject>() : nullptr;
-    if (!fruit) {
-        // Nothing to peel: the level counts as done rather than leaving the player stuck.
-        Engine::Log::Error(Engine::Format("[FruitPeel] No fruit template \"{0}\".", level.FruitPrefab), this);
+    if (fruit) fruit->Init();
+    if (!fruit || fruit->TotalPiecesAmount() <= 0) {
         if (go) Engine::Destroy(go);
         _totalPieceAmount = 0;
-        return;
+        return false;
     }
     go->GetTransform()->SetLocalPosition({0, 0, 0});
-    fruit->Init();
     _object = fruit;
     _totalPieceAmount = fruit->TotalPiecesAmount();
     _lineManager->Init(fruit);
     _itemContainer->SetRotationSpeed(fruit->RotationSpeed());
+    return true;
 }
 
 void FruitPeelGameManager::StartGame() {
@@ -267,17 +269,19 @@ void FruitPeelGameManager::OnDestroy() {
 // ---- The controller -----------------------------------------------------------------------------
 
 void FruitPeelSceneManager::Load(int optionIndex) {
-    auto config = Minigames::ModeConfig<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel);
-    if (!config || optionIndex < 0 || optionIndex >= config->OptionsCount()) {
-        Engine::Log::Error(Engine::Format("[FruitPeel] No option {0}.", optionIndex), this);
-        return;
-    }
-    _level = config->Options()[static_cast<std::size_t>(optionIndex)].Level;
+    auto found = Minigames::ModeOption<FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel, optionIndex,
+                                                                "FruitPeel");
+    if (!found) return RefuseLevel();
+    if (!_gameManager) return RefuseLevel("FruitPeel", "the scene was built without its game");
+    _level = found->Level;
+    // Built here, so that a fruit that cannot be peeled refuses the level before it plays.
+    if (!_gameManager->PreloadLevel(_level))
+        RefuseLevel("FruitPeel", Engine::Format("no fruit to peel in \"{0}\" (option {1})",
+                                                _level.FruitPrefab, optionIndex));
 }
 
 void FruitPeelSceneManager::OnLoaded() {
-    if (!_gameManager) return;
-    _gameManager->PreloadLevel(_level);
+    if (!_gameManager || IsRefused()) return;
     _completeToken = _gameManager->Complete += [this] { OnGameComplete(); };
     _gameManager->StartGame();
 }

@@ -101,7 +101,7 @@ public:
 
     Engine::Event<> Complete;
 
-    void PreloadLevel(const FruitPeelLevel& level);
+    bool PreloadLevel(const FruitPeelLevel& level);
     void StartGame();
     // Ends play for good (a skip, an unload): no step starts again, a running step stops at its next
     // wait, and a worker's result or a pending completion is dropped.

@@ -2,15 +2,7 @@
 
 #include <cmath>
 
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/shapes.h"
-#include "engine/render/texture.h"
-#include "engine/scene/resources.h"
-#include "minigames/common/scene_parts.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_config.h"
 #include "minigames/cutting/fruit_peel/fruit_peel_flow.h"
 #include "minigames/cutting/fruit_peel/peel_mesh.h"
@@ -18,12 +10,7 @@
 
 namespace Tablewise::FruitPeel {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -167,6 +154,9 @@ Engine::GameObject* BuildFruit(Engine::Transform* parent, const FruitLook& look)
     fruit->_rotationSpeed = look.rotationSpeed;
     fruit->_peelPrefab = look.strip;
     fruit->_fleshColor = look.flesh;
+    Engine::GameObject* flesh = Node("Flesh", go->GetTransform());
+    fruit->_fleshFilter = flesh->AddComponent<Engine::MeshFilter>();
+    flesh->AddComponent<Engine::MeshRenderer>(Minigames::LitMaterial());
     if (look.stemHeight > 0) {
         MeshPart("Stem", go->GetTransform(), Shapes::Cylinder(0.018f, 0.12f, 8, Stem), {0, look.stemHeight, 0},
                  {0, 0, 8});
@@ -190,21 +180,10 @@ void RegisterContent() {
 }
 
 std::shared_ptr<Engine::Material> WallMaterial() {
-    auto texture = Engine::Texture2D::Create(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            bool tile = ((x / 16) + (y / 16)) % 2 == 0;
-            bool grout = x % 16 == 0 || y % 16 == 0;
-            texture->SetPixel(x, y,
-                              grout  ? Color{0.86f, 0.90f, 0.92f, 1}
-                              : tile ? Color{0.97f, 0.98f, 1.0f, 1}
-                                     : Color{0.90f, 0.96f, 0.98f, 1});
-        }
-    texture->Apply();
-    auto material = Engine::Material::Create("Engine/UnlitTexture");
-    material->SetName("FruitPeel-Wall");
-    material->SetMainTexture(texture);
-    return material;
+    return Minigames::WallMaterial("FruitPeel-Wall", {.a = {0.97f, 0.98f, 1.0f, 1},
+                                                      .b = {0.90f, 0.96f, 0.98f, 1},
+                                                      .grouted = true,
+                                                      .grout = {0.86f, 0.90f, 0.92f, 1}});
 }
 
 }  // namespace

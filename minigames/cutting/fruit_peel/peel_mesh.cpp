@@ -363,6 +363,16 @@ void FruitPeelObject::Init() {
         mesh->SetColors(std::move(colors));
     }
     if (_meshFilter) _meshFilter->SetSharedMesh(mesh);
+    if (_fleshFilter && _data && _data->SourceMesh) {
+        auto flesh = _data->SourceMesh->Clone();
+        std::vector<Engine::Vector3> vertices = flesh->Vertices();
+        for (Engine::Vector3& v : vertices) v *= FleshScale;
+        std::vector<Engine::Color> colors(vertices.size(), _fleshColor);
+        flesh->SetVertices(std::move(vertices));
+        flesh->SetColors(std::move(colors));
+        flesh->RecalculateBounds();
+        _fleshFilter->SetSharedMesh(flesh);
+    }
     if (_meshCollider) {
         ColliderMeshData collider = FruitColliderBuilder::Create(*data);
         _meshCollider->SetMesh(std::move(collider.vertices), std::move(collider.triangles));

@@ -244,6 +244,10 @@ public:
     std::string _peelPrefab;
     // The inner copies of the vertices take this colour, so that a peeled patch shows the flesh.
     Engine::Color _fleshColor{1, 1, 1, 1};
+    // The solid flesh under the peel (the fruit's shape a little smaller, in the flesh colour), so a
+    // peeled patch shows the fruit's inside and never the room behind it.
+    Engine::MeshFilter* _fleshFilter = nullptr;
+    static constexpr float FleshScale = 0.97f;
 
 private:
     void GenMesh(FruitProtoData& data, double startMs);

@@ -24,6 +24,7 @@ void SelectButton::Init(const UIData& uiData) {
         _meshRenderer->SetPropertyBlock(_materialPropertyBlock);
         _meshRenderer->GetGameObject()->SetActive(true);
     }
+    if (_socket) _socket->GetGameObject()->SetActive(true);
     if (_icon) _icon->SetSprite(uiData.Icon);
     _juiceItemType = uiData.JuiceItemType;
     _hasType = true;
@@ -55,6 +56,7 @@ void SelectButton::SetVisibility(bool value, bool isAnimated) {
         // Nothing to select: it must neither show a stale look nor take a press.
         _tweener.Kill();
         if (_meshRenderer) _meshRenderer->GetGameObject()->SetActive(false);
+        if (_socket) _socket->GetGameObject()->SetActive(false);
         SetEnabled(false);
         return;
     }
@@ -78,30 +80,6 @@ void SelectButton::OnDestroy() {
     _tweener.Kill();
     Down.Clear();
     Release.Clear();
-}
-
-// ---- TapArea ------------------------------------------------------------------------------------
-
-void TapArea::OnDown(Vorlane::UI::InputPoint) {
-    _holdTime = 0;
-    Down();
-}
-
-void TapArea::OnHold(Vorlane::UI::InputPoint) {
-    if (_holdTime > HoldThreshold) Pressed();
-    _holdTime = Engine::Time::TimeSinceStart();
-}
-
-void TapArea::OnRelease(Vorlane::UI::InputPoint) {
-    _holdTime = 0;
-    Up();
-}
-
-void TapArea::OnDestroy() {
-    Down.Clear();
-    Pressed.Clear();
-    Up.Clear();
-    _holdTime = 0;
 }
 
 // ---- JuiceProgressBar ---------------------------------------------------------------------------

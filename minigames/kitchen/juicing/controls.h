@@ -1,6 +1,6 @@
 #pragma once
-// Juicing's controls: the two selection buttons that pick the vegetable, the hold area that grinds
-// while held, and one progress bar per vegetable.
+// Juicing's controls: the two selection buttons that pick the vegetable and one progress bar per
+// vegetable (the hold area that grinds while held is the kit's TapArea).
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/render/material.h"
@@ -46,6 +46,8 @@ public:
 
     // Designer fields.
     Engine::MeshRenderer* _meshRenderer = nullptr;
+    // The slot the button stands in: hidden with a button that was given no vegetable.
+    Engine::MeshRenderer* _socket = nullptr;
     Engine::SpriteRenderer* _icon = nullptr;
     float _upPosition = -0.05f;
     float _downPosition = 0;
@@ -58,23 +60,6 @@ private:
     Engine::MaterialPropertyBlock _materialPropertyBlock;
     Tablewise::Juicing::JuiceItemType _juiceItemType = JuiceItemType::Carrot;
     bool _hasType = false;
-};
-
-class TapArea : public Engine::Behaviour, public Vorlane::UI::IHoldable {
-public:
-    static constexpr float HoldThreshold = 0.15f;
-
-    Engine::Event<> Down;
-    Engine::Event<> Pressed;
-    Engine::Event<> Up;
-
-    void OnDown(Vorlane::UI::InputPoint point) override;
-    void OnHold(Vorlane::UI::InputPoint point) override;
-    void OnRelease(Vorlane::UI::InputPoint point) override;
-    void OnDestroy() override;
-
-private:
-    double _holdTime = 0;
 };
 
 class JuiceProgressBar : public Engine::Behaviour {

@@ -5,6 +5,8 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "minigames/common/mode_option.h"
+#include "minigames/common/tap_area.h"
 #include "minigames/kitchen/juicing/controls.h"
 #include "minigames/kitchen/juicing/juice_item.h"
 #include "minigames/kitchen/juicing/juicing_controller.h"
@@ -47,15 +49,20 @@ void GameController::SetButtonsInput(bool enabled) {
 }
 
 void GameController::Load(int optionIndex) {
-    std::shared_ptr<JuicingGameModeConfig> config;
-    try {
-        config = std::dynamic_pointer_cast<JuicingGameModeConfig>(GameModeConfigs::GetModeConfig(GameMode));
-    } catch (const KeyNotFoundException&) {
-    }
-    if (!config || !_juicingController || optionIndex < 0 || optionIndex >= config->OptionsCount()) return;
-    _option = config->Options()[static_cast<std::size_t>(optionIndex)];
+    auto found = Minigames::ModeOption<JuicingGameModeConfig>(GameMode, optionIndex, "Juicing");
+    if (!found) return RefuseLevel();
+    if (!_juicingController) return RefuseLevel("Juicing", "the scene was built without its game");
+    auto config = found.config;
+    _option = *found;
+    // A share is of the vegetable ground: above 1 it is never reached.
+    for (const auto& model : _option.Data())
+        if (model.PercentageGlass > 1)
+            return RefuseLevel("Juicing", Engine::Format("a share of {0} in option {1} can never be reached",
+                                                         model.PercentageGlass, optionIndex));
     SetWallTexture(_option.WallTexture());
     _juicingController->Init(_option);
+    if (_juicingController->JuiceItems().empty())
+        return RefuseLevel("Juicing", Engine::Format("option {0} has no vegetable", optionIndex));
     _glassFull = _juicingController->GlassFull += [this] { JuicingControllerOnGlassFull(); };
     _listeningMachine = true;
     try {
@@ -121,6 +128,8 @@ Engine::Task<> GameController::RightButtonOnDown(JuiceItemType type) {
 Engine::Task<> GameController::TapAreaOnPressed() {
     if (_juicingController->IsJuicePrepared() || _juicingController->GlassIsFull() || _isStartFilling)
         co_return;
+    // While a vegetable is being shown the press waits; the hold's next frame asks again.
+    if (!_juicingController->CanGrind()) co_return;
     _isStartFilling = true;
     co_await _juicingController->StartGrinding();
 }

@@ -12,12 +12,15 @@ namespace Engine {
 class MeshRenderer;
 }
 
+namespace Tablewise::Minigames {
+class TapArea;
+}
+
 namespace Tablewise::Juicing {
 
 class JuicingController;
 class JuiceProgressBar;
 class SelectButton;
-class TapArea;
 
 class GameController : public Tablewise::BaseGameMode {
 public:
@@ -38,7 +41,7 @@ public:
     std::vector<JuiceProgressBar*> _juiceProgressBars;
     SelectButton* _leftButton = nullptr;
     SelectButton* _rightButton = nullptr;
-    TapArea* _tapArea = nullptr;
+    Minigames::TapArea* _tapArea = nullptr;
     Engine::MeshRenderer* _wall = nullptr;
 
 protected:

@@ -60,6 +60,8 @@ public:
 
     bool IsJuicePrepared() const;
     bool GlassIsFull() const;
+    // A vegetable is in place and shown, not used up, and no pause is under way.
+    bool CanGrind() const;
     const JuiceItemList& JuiceItems() const { return _juiceItems; }
     const JuicingOption& Option() const { return _option; }
     int CountJuiceItems() const { return _countJuiceItems; }
@@ -84,7 +86,6 @@ private:
     void CurrentItemOnCrushed(float progress);
     void StartShake();
     void StopShake();
-    bool CanGrind() const;
     void Listen(JuiceItem* item);
     void Unlisten(JuiceItem* item);
 

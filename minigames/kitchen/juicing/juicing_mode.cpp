@@ -3,41 +3,20 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
-#include "engine/scene/resources.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
+#include "minigames/common/mesh_cut.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/kitchen/juicing/controls.h"
 #include "minigames/kitchen/juicing/effects.h"
 #include "minigames/kitchen/juicing/game_controller.h"
 #include "minigames/kitchen/juicing/glass.h"
 #include "minigames/kitchen/juicing/juice_item.h"
 #include "minigames/kitchen/juicing/juicing_controller.h"
-#include "minigames/kitchen/juicing/mesh_cut.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/widgets/progress_bars.h"
-#include "ui/cameras/ui_camera.h"
 
 namespace Tablewise::Juicing {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -176,16 +155,13 @@ struct VegetableLook {
 // The cut of a vegetable part, from the vegetable material's "_BottomPoint" (a height in the space
 // the vegetable moves in) turned into the part's own y.
 void CutWithVegetable(Engine::MeshRenderer* renderer, JuiceItem* item) {
-    auto* cut = renderer->GetGameObject()->AddComponent<MeshCut>();
-    Engine::Transform* part = renderer->GetTransform();
-    cut->_keep = MeshCut::Keep::Above;
-    cut->_level = [item, part] {
-        Engine::Material* material = item->Material();
-        float bottom = material ? material->GetVector(JuiceItem::BottomPointId()).y : -INFINITY;
-        Engine::Transform* space = item->GetTransform()->Parent();
-        Vector3 world = space ? space->TransformPoint({0, bottom, 0}) : Vector3(0, bottom, 0);
-        return part->InverseTransformPoint(world).y;
-    };
+    Minigames::CutAtLevel(
+        renderer->GetGameObject(), [item] { return item->GetTransform()->Parent(); },
+        [item] {
+            Engine::Material* material = item->Material();
+            return material ? material->GetVector(JuiceItem::BottomPointId()).y : -INFINITY;
+        },
+        Minigames::MeshCut::Keep::Above);
 }
 
 Engine::GameObject* BuildVegetable(Engine::Transform* parent, const VegetableLook& look) {
@@ -429,8 +405,8 @@ Glass* BuildGlass(Engine::Transform* parent, float baseTop) {
     auto* liquid =
         MeshPart("Liquid", t, Shapes::Lathe({{0, -0.85f}, {0.34f, -0.85f}, {0.362f, 0.26f}, {0, 0.26f}}, 32));
     liquid->SetSharedMaterial(Transparent("Juicing-Liquid", {1, 1, 1, 0}, 3005));
-    auto* liquidCut = liquid->GetGameObject()->AddComponent<MeshCut>();
-    liquidCut->_keep = MeshCut::Keep::Below;
+    auto* liquidCut = liquid->GetGameObject()->AddComponent<Minigames::MeshCut>();
+    liquidCut->_keep = Minigames::MeshCut::Keep::Below;
     liquidCut->_level = [liquid] { return liquid->GetMaterial()->GetVector(Glass::TopPoint()).y; };
 
     constexpr float PourTop = 0.31f, PourBottom = -0.95f;
@@ -439,8 +415,8 @@ Glass* BuildGlass(Engine::Transform* parent, float baseTop) {
                  Shapes::Lathe(
                      {{0.418f, PourBottom}, {0.428f, PourTop}, {0.412f, PourTop}, {0.402f, PourBottom}}, 32));
     pouring->SetSharedMaterial(Transparent("Juicing-Pouring", {1, 1, 1, 0}, 3006));
-    auto* pourCut = pouring->GetGameObject()->AddComponent<MeshCut>();
-    pourCut->_keep = MeshCut::Keep::Above;
+    auto* pourCut = pouring->GetGameObject()->AddComponent<Minigames::MeshCut>();
+    pourCut->_keep = Minigames::MeshCut::Keep::Above;
     pourCut->_level = [pouring] {
         float mask = pouring->GetMaterial()->GetFloat(Glass::BottomMask());
         return PourBottom + mask * (PourTop - PourBottom);
@@ -515,7 +491,8 @@ JuicingController* BuildJuicer(Engine::Transform* parent) {
 SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) {
     Engine::GameObject* go = Node(name, parent, {x, -0.19f, -0.56f});
     Engine::Transform* t = go->GetTransform();
-    MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark), {0, 0, 0.03f});
+    auto* socket = MeshPart("Socket", t, Shapes::RoundedBox({0.25f, 0.18f, 0.04f}, 0.02f, 3, MachineDark),
+                            {0, 0, 0.03f});
     auto* body =
         MeshPart("Body", t, Shapes::RoundedBox({0.22f, 0.15f, 0.05f}, 0.025f, 3, Color::White()), {0, 0, 0});
     auto* icon = SpritePart("Icon", body->GetTransform(), SpriteLibrary::Get("Juicing/Icons/Carrot"),
@@ -524,6 +501,7 @@ SelectButton* BuildButton(Engine::Transform* parent, const char* name, float x) 
     box->SetSize({0.25f, 0.18f, 0.12f});
     auto* button = go->AddComponent<SelectButton>();
     button->_meshRenderer = body;
+    button->_socket = socket;
     button->_icon = icon;
     button->_upPosition = Design::ButtonRaise;
     button->_downPosition = 0;
@@ -556,18 +534,8 @@ JuiceProgressBar* BuildBar(Engine::Transform* parent, const std::string& name, f
 }
 
 std::shared_ptr<Engine::Material> WallMaterial() {
-    auto texture = Engine::Texture2D::Create(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            bool tile = ((x / 16) + (y / 16)) % 2 == 0;
-            texture->SetPixel(x, y, tile ? Color{0.80f, 0.93f, 0.90f, 1} : Color{0.93f, 0.98f, 0.96f, 1});
-        }
-    texture->Apply();
-    auto material = Engine::Material::Create("Engine/UnlitTexture");
-    material->SetName("Juicing-Wall");
-    material->SetMainTexture(texture);
-    material->SetMainTextureScale({4, 4});
-    return material;
+    return Minigames::WallMaterial(
+        "Juicing-Wall", {.a = {0.80f, 0.93f, 0.90f, 1}, .b = {0.93f, 0.98f, 0.96f, 1}, .scale = {4, 4}});
 }
 
 void RegisterContent() {
@@ -605,7 +573,7 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the controls.
-    auto* camera = Minigames::ModeCamera(r, {0, 0.5f, -2.0f}, 2, Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 0.5f, -2.25f}, 2, Background);
     camera->SetCullingMask(1u << 0);
     Minigames::PointerCamera(camera);
 
@@ -617,10 +585,8 @@ GameController* BuildScene() {
     JuicingController* machine = BuildJuicer(r);
 
     // Behind everything: a press anywhere but on the buttons holds the juicer.
-    Engine::GameObject* tapObject = Node("TapArea", r, {0, 0.6f, 1.2f});
-    auto* tapBox = tapObject->AddComponent<Engine::BoxCollider>();
-    tapBox->SetSize({4, 4, 0.05f});
-    auto* tap = tapObject->AddComponent<TapArea>();
+    auto* tap =
+        Minigames::CoverView(camera, "TapArea", 3.45f)->GetGameObject()->AddComponent<Minigames::TapArea>();
 
     Engine::GameObject* panel = Node("Buttons", r);
     SelectButton* left = BuildButton(panel->GetTransform(), "LeftButton", -0.17f);

@@ -1,12 +1,14 @@
 #include "minigames/puzzles/mochi/game_controller.h"
 
 #include "core/extensions/render_extensions.h"
+#include "engine/core/format.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/render_tweens.h"
 #include "engine/tween/tweens.h"
+#include "minigames/common/mode_option.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/services/vibration_manager.h"
 #include "shell/widgets/animation_extensions.h"
@@ -49,15 +51,13 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Load(int optionIndex) {
-    std::shared_ptr<MochiConfig> config;
-    try {
-        config = std::dynamic_pointer_cast<MochiConfig>(GameModeConfigs::GetModeConfig(GameMode));
-    } catch (const KeyNotFoundException&) {
-    }
-    if (!config || optionIndex < 0 || optionIndex >= config->OptionsCount()) return;
+    auto found = Minigames::ModeOption<MochiConfig>(GameMode, optionIndex, "Mochi");
+    if (!found) return RefuseLevel();
+    // Neither the hand nor the hammer moving the cake on, the level never ends.
+    if (!(found->HandProgressInfluence() > 0) && !(found->HammerProgressInfluence() > 0))
+        return RefuseLevel("Mochi", Engine::Format("nothing in option {0} makes the cake", optionIndex));
     // Shares the record's life, so the option stays valid while this level plays.
-    _config = std::shared_ptr<const MochiOptionConfig>(
-        config, &config->Options()[static_cast<std::size_t>(optionIndex)]);
+    _config = found.Shared();
     if (_mochi) _mochi->SetColor(_config->MochiColor());
     SetWallTexture(_config->WallTexture());
 }

@@ -1,34 +1,15 @@
 #include "minigames/puzzles/mochi/mochi_mode.h"
 
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
 #include "engine/render/freetype_font.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/puzzles/mochi/game_controller.h"
 #include "shell/widgets/input_areas.h"
 #include "shell/widgets/progress_bars.h"
-#include "ui/cameras/ui_camera.h"
 #include "ui/text/text.h"
 
 namespace Tablewise::Mochi {
 
-using Engine::Color;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -64,17 +45,8 @@ void RegisterContent() {
 }
 
 std::shared_ptr<Engine::Material> WallMaterial() {
-    auto texture = Engine::Texture2D::Create(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            bool tile = ((x / 16) + (y / 16)) % 2 == 0;
-            texture->SetPixel(x, y, tile ? Color{0.98f, 0.88f, 0.74f, 1} : Color{0.95f, 0.82f, 0.66f, 1});
-        }
-    texture->Apply();
-    auto material = Engine::Material::Create("Engine/UnlitTexture");
-    material->SetName("Mochi-Wall");
-    material->SetMainTexture(texture);
-    return material;
+    return Minigames::WallMaterial("Mochi-Wall",
+                                   {.a = {0.98f, 0.88f, 0.74f, 1}, .b = {0.95f, 0.82f, 0.66f, 1}});
 }
 
 std::shared_ptr<Engine::AnimatorController> HammerAnimator() {
@@ -253,9 +225,8 @@ GameController* BuildScene() {
     Hand* hand = BuildHand(r, hammer);
 
     // The whole view takes taps; its collider is the only one on the tap layer.
-    Engine::GameObject* tapArea = Node("TapArea", r, {0, 0.8f, 1.2f});
-    auto* tapCollider = tapArea->AddComponent<Engine::BoxCollider>();
-    tapCollider->SetSize({6, 4, 0.05f});
+    auto* tapCollider = Minigames::CoverView(camera, "TapArea", 5.0f);
+    Engine::GameObject* tapArea = tapCollider->GetGameObject();
     auto* input = tapArea->AddComponent<InputHandler>(tapCollider);
     tapCollider->SetEnabled(false);
     input->SetEnabled(false);

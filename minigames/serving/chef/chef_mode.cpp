@@ -1,41 +1,17 @@
 #include "minigames/serving/chef/chef_mode.h"
 
-#include <array>
-
 #include "core/pools/pool.h"
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/shader.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
 #include "engine/runtime/startup.h"
-#include "engine/scene/resources.h"
+#include "minigames/common/customers.h"
 #include "minigames/common/figure.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/serving/chef/controllers.h"
-#include "minigames/serving/chef/customers_pool.h"
 #include "shell/widgets/progress_bars.h"
 #include "ui/cameras/anchor.h"
-#include "ui/cameras/ui_camera.h"
 
 namespace Tablewise::Chef {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -269,66 +245,13 @@ Engine::GameObject* BuildBubble(Engine::Transform* parent) {
     return go;
 }
 
-std::shared_ptr<Engine::AnimatorController> CustomerAnimator() {
-    auto controller = Engine::AnimatorController::Create("Customer");
-    controller->AddBool("UnHappy").AddTrigger("Happy").AddTrigger("Step").AddFloat("Spped");
-    auto& layer = controller->Layer(0);
-    layer.AddState("Idle", 2.0f, true);
-    layer.AddState("Step", 1.09f, false).AddTransition("Idle").WithExitTime(1.0f);
-    layer.AddState("Walk", 0.6f, true);
-    layer.AddState("Happy", 0.8f, true);
-    layer.AddState("Sad", 1.5f, true).AddTransition("Idle").When(Engine::ConditionMode::IfNot, "UnHappy");
-    layer.defaultState = "Idle";
-    for (auto& state : layer.states) {
-        if (state.name == "Idle") {
-            state.AddTransition("Sad").When(Engine::ConditionMode::If, "UnHappy");
-            state.AddTransition("Walk").When(Engine::ConditionMode::Greater, "Spped", 0.5f);
-        }
-        if (state.name == "Walk")
-            state.AddTransition("Idle").When(Engine::ConditionMode::Less, "Spped", 0.5f);
-    }
-    layer.AddAnyStateTransition("Step").When(Engine::ConditionMode::If, "Step");
-    layer.AddAnyStateTransition("Happy").When(Engine::ConditionMode::If, "Happy");
-    return controller;
-}
-
 Engine::GameObject* BuildCustomer(Engine::Transform* parent, int index) {
-    static const std::array<Minigames::FigureLook, 4> looks{{
-        {{0.96f, 0.78f, 0.64f, 1},
-         {0.30f, 0.60f, 0.90f, 1},
-         {0.25f, 0.27f, 0.40f, 1},
-         {0.35f, 0.22f, 0.12f, 1},
-         0,
-         1.0f},
-        {{0.85f, 0.62f, 0.45f, 1},
-         {0.95f, 0.45f, 0.55f, 1},
-         {0.30f, 0.25f, 0.35f, 1},
-         {0.15f, 0.1f, 0.08f, 1},
-         1,
-         0.95f},
-        {{0.65f, 0.45f, 0.32f, 1},
-         {0.35f, 0.72f, 0.45f, 1},
-         {0.40f, 0.30f, 0.20f, 1},
-         {0.90f, 0.75f, 0.30f, 1},
-         2,
-         1.03f},
-        {{0.98f, 0.84f, 0.72f, 1},
-         {0.98f, 0.75f, 0.20f, 1},
-         {0.20f, 0.35f, 0.55f, 1},
-         {0.80f, 0.25f, 0.20f, 1},
-         3,
-         0.98f},
-    }};
-    Engine::GameObject* go = Node(std::string("Customer") + std::to_string(index + 1), parent);
-    Minigames::FigureMotion* motion = Minigames::BuildFigure(go, looks[static_cast<std::size_t>(index)]);
-    auto* animator = go->AddComponent<Engine::Animator>();
-    animator->SetController(CustomerAnimator());
-    motion->_animator = animator;
-    Engine::GameObject* anchor = Node("BubbleAnchor", go->GetTransform(), {0, 1.86f, -0.22f});
-    auto* customer = go->AddComponent<Customer>();
-    customer->_bubbleTransform = anchor->GetTransform();
-    customer->_animator = animator;
-    return go;
+    Minigames::CustomerFigure figure =
+        Minigames::BuildCustomerFigure(parent, static_cast<CustomerType>(index));
+    auto* customer = figure.root->AddComponent<Customer>();
+    customer->_bubbleTransform = figure.bubbleAnchor;
+    customer->_animator = figure.animator;
+    return figure.root;
 }
 
 template <class T>
@@ -349,24 +272,15 @@ void RegisterContent() {
     for (int i = 0; i < 4; ++i)
         Engine::Resources::RegisterTemplate(
             CustomerTemplate(i), [i](Engine::Transform* parent) { return BuildCustomer(parent, i); });
-    Engine::Startup::Register(Engine::StartupPhase::AfterFirstScene, 300, "Customers pool",
-                              [] { Vorlane::ObjectPool::Customers::Instance()->InitPool(); });
+    Minigames::RegisterCustomersPool();
 }
 
 // ---- The counter --------------------------------------------------------------------------------
 
 std::shared_ptr<Engine::Material> WallMaterial() {
-    auto texture = Engine::Texture2D::Create(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            bool stripe = (x / 16) % 2 == 0;
-            texture->SetPixel(x, y, stripe ? Color{0.99f, 0.86f, 0.70f, 1} : Color{0.97f, 0.80f, 0.62f, 1});
-        }
-    texture->Apply();
-    auto material = Engine::Material::Create("Engine/UnlitTexture");
-    material->SetName("Chef-Wall");
-    material->SetMainTexture(texture);
-    return material;
+    return Minigames::WallMaterial("Chef-Wall", {.a = {0.99f, 0.86f, 0.70f, 1},
+                                                 .b = {0.97f, 0.80f, 0.62f, 1},
+                                                 .pattern = Minigames::WallLook::Pattern::Stripes});
 }
 
 Engine::Transform* PlateModel(Engine::Transform* parent, const char* name, Vector3 at) {
@@ -390,7 +304,7 @@ GameController* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // The mode camera: also the UI camera of layer 0, through which the pointer reaches the products.
-    auto* camera = Minigames::ModeCamera(r, {0, 2.15f, -2.15f}, 24, Background);
+    auto* camera = Minigames::ModeCamera(r, {0, 2.15f, -2.15f}, 20.5f, Background);
     camera->SetCullingMask(1u << 0);
     Minigames::PointerCamera(camera);
 
@@ -468,10 +382,11 @@ GameController* BuildScene() {
     machine->_liquid = stream->GetTransform();
     machine->_pouringFx = Smoke(m, {0, 0.2f, -0.03f}, {0.9f, 0.9f, 0.9f, 0.5f}, 6);
 
-    // Slot 0 is the lone customer's; slots 1 and 2 stand left and right for a pair.
+    // Slot 0 is the lone customer's; slots 1 and 2 stand left and right for a pair, a figure's width
+    // and a gap apart, so that neither stands in the other.
     Engine::GameObject* slots = Node("CustomerSlots", r, {0, 0, 1.05f});
     std::vector<Engine::Transform*> slotList;
-    for (float x : {0.0f, -0.36f, 0.36f})
+    for (float x : {0.0f, -Design::PairSpacing, Design::PairSpacing})
         slotList.push_back(
             Node("Slot" + std::to_string(slotList.size()), slots->GetTransform(), {x, 0, 0})->GetTransform());
 

@@ -20,6 +20,8 @@ struct Design {
     static constexpr float JamPlateScaleFactor = 1.15f;
     static constexpr int Hotplates = 2;
     static constexpr int TrayPlates = 3;
+    // How far left and right of the centre the two customers of a pair stand.
+    static constexpr float PairSpacing = 0.6f;
 };
 
 // Resource paths of the templates.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/cancellation.h"
-#include "minigames/serving/chef/customers_pool.h"
+#include "minigames/common/customers.h"
+#include "minigames/common/mode_option.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/services/vibration_manager.h"
 #include "shell/views/blocker_manager.h"
@@ -334,14 +336,20 @@ void GameController::Unsubscribe() {
 }
 
 void GameController::Load(int optionIndex) {
-    std::shared_ptr<ChefGameModeConfig> config;
-    try {
-        config = std::dynamic_pointer_cast<ChefGameModeConfig>(GameModeConfigs::GetModeConfig(GameMode));
-    } catch (const KeyNotFoundException&) {
-    }
-    if (!config || !_mechanicController || optionIndex < 0 || optionIndex >= config->OptionsCount()) return;
-    const ChefOptionConfig& option = config->Options()[static_cast<std::size_t>(optionIndex)];
-    _mechanicController->Init(option.CustomersData, config->ProductsInBubble, option._waitingTime);
+    auto found = Minigames::ModeOption<ChefGameModeConfig>(GameMode, optionIndex, "Chef");
+    if (!found) return RefuseLevel();
+    if (!_mechanicController) return RefuseLevel("Chef", "the scene was built without its game");
+    const ChefOptionConfig& option = *found;
+    // Lost at once, or never ended.
+    if (!(option._waitingTime > 0))
+        return RefuseLevel("Chef", Engine::Format("a waiting time of {0} s in option {1}",
+                                                  option._waitingTime, optionIndex));
+    if (option.CustomersData.empty())
+        return RefuseLevel("Chef", Engine::Format("option {0} has no customers", optionIndex));
+    for (const auto& chain : option.CustomersData)
+        if (chain.Chains.empty())
+            return RefuseLevel("Chef", Engine::Format("an empty chain in option {0}", optionIndex));
+    _mechanicController->Init(option.CustomersData, found.config->ProductsInBubble, option._waitingTime);
     SetWallTexture(option.WallTexture());
 }
 

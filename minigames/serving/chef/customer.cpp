@@ -5,7 +5,7 @@
 #include "engine/animation/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween/tweens.h"
-#include "minigames/serving/chef/customers_pool.h"
+#include "minigames/common/customers.h"
 #include "minigames/serving/chef/products.h"
 #include "shell/widgets/progress_bars.h"
 

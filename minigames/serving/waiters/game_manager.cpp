@@ -151,12 +151,14 @@ void WaiterLogic::TableAchieved(Waiters::Waiter* waiter, WaiterTable* table) {
 
 // ---- The game manager ---------------------------------------------------------------------------
 
-void WaitersGameManager::PreloadLevel(const std::string& levelTemplate) {
+std::string WaitersGameManager::PreloadLevel(const std::string& levelTemplate) {
+    if (levelTemplate.empty()) return "the option names no level template";
+    if (!Engine::Resources::HasTemplate(levelTemplate)) return "no level template \"" + levelTemplate + "\"";
     Engine::GameObject* go = Engine::Resources::Instantiate(levelTemplate, GetTransform());
     _level = go ? go->GetComponent<WaiterLevelInstance>() : nullptr;
     if (!_level) {
-        Engine::Log::Error("[Waiters] The level template \"" + levelTemplate + "\" has no level on it.");
-        return;
+        if (go) Engine::Destroy(go);
+        return "the level template \"" + levelTemplate + "\" has no level on it";
     }
     Engine::Transform* t = go->GetTransform();
     t->SetLocalPosition({0, 0, 0});
@@ -185,6 +187,13 @@ void WaitersGameManager::PreloadLevel(const std::string& levelTemplate) {
         s.faced = waiter->Faced += [this] { WaiterOnFaced(); };
         _subscriptions.push_back(s);
     }
+    // No waiter would be "everyone at the table" before a stroke; one without a table never arrives.
+    if (_logicList.empty()) return "the level \"" + levelTemplate + "\" has no waiter";
+    for (auto& logic : _logicList)
+        if (!logic->Table())
+            return "the " + ToString(logic->GetWaiter()->Type()) + " waiter of \"" + levelTemplate +
+                   "\" has no table";
+    return {};
 }
 
 void WaitersGameManager::StopGame() {

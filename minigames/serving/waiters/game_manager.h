@@ -72,7 +72,8 @@ public:
     WaiterLevelInstance* Level() const { return _level; }
     const std::vector<std::unique_ptr<WaiterLogic>>& Logics() const { return _logicList; }
 
-    void PreloadLevel(const std::string& levelTemplate);
+    // Builds the level; what makes it unplayable, or empty.
+    std::string PreloadLevel(const std::string& levelTemplate);
     void StartGame() { _isGameStarted = true; }
     void StopGame();
     void WaiterSelected(Waiter* waiter);

@@ -1,8 +1,10 @@
 #include "minigames/serving/waiters/scene_manager.h"
 
+#include "engine/core/format.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
+#include "minigames/common/mode_option.h"
 #include "shell/config/game_mode_configs.h"
 #include "shell/views/blocker_manager.h"
 
@@ -13,15 +15,13 @@ void WaitersSceneManager::OnDestroy() {
 }
 
 void WaitersSceneManager::Load(int optionIndex) {
-    std::shared_ptr<DefaultGameModeConfig> config;
-    try {
-        config = std::dynamic_pointer_cast<DefaultGameModeConfig>(GameModeConfigs::GetModeConfig(GameMode));
-    } catch (const KeyNotFoundException&) {
-    }
-    if (!config || !_gameManager) return;
-    const DefaultGameModeOption& option = config->Options()[static_cast<std::size_t>(optionIndex)];
+    auto found = Minigames::ModeOption<DefaultGameModeConfig>(GameMode, optionIndex, "Waiters");
+    if (!found) return RefuseLevel();
+    if (!_gameManager) return RefuseLevel("Waiters", "the scene was built without its game");
+    const DefaultGameModeOption& option = *found;
     // Templates are builders here, so the room's look is read from the level once it is built.
-    _gameManager->PreloadLevel(option.OptionPrefab());
+    if (std::string why = _gameManager->PreloadLevel(option.OptionPrefab()); !why.empty())
+        return RefuseLevel("Waiters", why);
     if (WaiterLevelInstance* level = _gameManager->Level()) {
         static const int mainTex = Engine::Shader::PropertyId("_MainTex");
         if (_wallpaperMaterial && level->WallpaperTexture)
@@ -37,7 +37,7 @@ void WaitersSceneManager::OnLoaded() {
 
 Engine::Task<> WaitersSceneManager::Play() {
     co_await CameraMoveTo(1.5f);
-    if (!_gameManager || _subscribed) co_return;
+    if (!_gameManager || _subscribed || IsRefused()) co_return;
     _complete = _gameManager->Complete += [this] { OnGameComplete(); };
     _defeat = _gameManager->Defeat += [this] { GameOnDefeat(); };
     _subscribed = true;

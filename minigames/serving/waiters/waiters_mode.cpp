@@ -1,38 +1,14 @@
 #include "minigames/serving/waiters/waiters_mode.h"
 
-#include "engine/animation/animator.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/shader.h"
-#include "engine/render/shapes.h"
-#include "engine/render/sprite_camera.h"
-#include "engine/render/sprite_renderer.h"
-#include "engine/render/texture.h"
-#include "engine/scene/resources.h"
 #include "minigames/common/figure.h"
-#include "minigames/common/scene_parts.h"
-#include "minigames/common/sprite_library.h"
+#include "minigames/common/mode_prelude.h"
 #include "minigames/serving/waiters/scene_manager.h"
-#include "ui/cameras/ui_camera.h"
 #include "ui/recycler/recycler.h"
 
 namespace Tablewise::Waiters {
 
-using Engine::Color;
-using Engine::Vector2;
-using Engine::Vector3;
-using Minigames::MeshPart;
-using Minigames::Node;
-using Minigames::SpriteCanvas;
-using Minigames::SpriteLibrary;
-using Minigames::SpritePart;
-namespace Shapes = Engine::Shapes;
+using namespace Minigames::Prelude;
 
 namespace {
 
@@ -314,7 +290,7 @@ WaitersSceneManager* BuildScene() {
     Engine::Transform* r = root->GetTransform();
 
     // Straight down on the floor; the top of the screen is +z.
-    auto* camera = Minigames::ModeCamera(r, {0, Design::CameraHeight, 0}, 90, Background);
+    auto* camera = Minigames::ModeCamera(r, {0, Design::CameraHeight, Design::CameraZ}, 90, Background);
     auto* uiCamera = Minigames::PointerCamera(camera);
     uiCamera->AssignRaycastLayerMask(Engine::Layers::DefaultQueryMask);
 
@@ -332,18 +308,21 @@ WaitersSceneManager* BuildScene() {
     auto* floorBox = floor->GetGameObject()->AddComponent<Engine::BoxCollider>();
     floorBox->SetSize({Design::FloorWidth, 0.1f, Design::FloorDepth});
     floor->GetGameObject()->AddComponent<WaiterGround>();
-    // The walls around the floor, seen from above as a coloured rim with a line.
+    // The walls around the floor, seen from above as a coloured rim with a line; they reach past
+    // the view's sides and top on any window, so the room fills the screen.
+    constexpr float WallWidth = 3.0f, WallDepth = Design::FloorDepth + 4.0f;
     for (float side : {-1.0f, 1.0f}) {
-        float x = side * (Design::FloorWidth * 0.5f + 0.15f);
-        MeshPart(side < 0 ? "WallLeft" : "WallRight", r, Shapes::Box({0.3f, 1.2f, Design::FloorDepth}),
-                 {x, 0.6f, 0})
+        float x = side * (Design::FloorWidth * 0.5f + WallWidth * 0.5f);
+        float rim = side * (Design::FloorWidth * 0.5f + 0.15f);
+        MeshPart(side < 0 ? "WallLeft" : "WallRight", r, Shapes::Box({WallWidth, 1.2f, WallDepth}),
+                 {x, 0.6f, 2.0f})
             ->SetSharedMaterial(wallTop);
         MeshPart(side < 0 ? "LineLeft" : "LineRight", r, Shapes::Box({0.06f, 0.02f, Design::FloorDepth}),
-                 {x - side * 0.12f, 1.21f, 0})
+                 {rim - side * 0.12f, 1.21f, 0})
             ->SetSharedMaterial(wallLine);
     }
-    MeshPart("WallTop", r, Shapes::Box({Design::FloorWidth + 0.6f, 1.2f, 0.3f}),
-             {0, 0.6f, Design::FloorDepth * 0.5f})
+    MeshPart("WallTop", r, Shapes::Box({Design::FloorWidth + 2 * WallWidth, 1.2f, 3.0f}),
+             {0, 0.6f, Design::FloorDepth * 0.5f + 1.35f})
         ->SetSharedMaterial(wallTop);
 
     Engine::GameObject* managerObject = Node("GameManager", r);

@@ -21,7 +21,10 @@ struct Design {
     static constexpr float LineWidth = 0.08f;
     static constexpr float FloorWidth = 4.6f;
     static constexpr float FloorDepth = 11.0f;
-    static constexpr float CameraHeight = 9.4f;
+    // High enough that every layout fits below the HUD's bands, and that far towards the tables
+    // that they stand clear of them.
+    static constexpr float CameraHeight = 9.8f;
+    static constexpr float CameraZ = 0.95f;
 };
 
 inline constexpr const char* WaiterLineTemplate = "Waiters/WaiterLine";

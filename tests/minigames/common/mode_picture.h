@@ -16,8 +16,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/thread_pool.h"
-#include "minigames/common/testing/mode_session.h"
 #include "minigames/common/testing/player.h"
+#include "minigames/testing/mode_session.h"
 
 namespace MinigameTesting {
 

@@ -10,8 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/testing/test_world.h"
-#include "minigames/common/testing/level_loop.h"
 #include "minigames/common/testing/player.h"
+#include "minigames/testing/level_loop.h"
 #include "shell/save/settings.h"
 
 namespace MinigameTesting {

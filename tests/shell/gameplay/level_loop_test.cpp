@@ -83,6 +83,43 @@ TEST(LevelLoopTest, EntriesThatCannotBePlayedArePassedOver) {
     }
 }
 
+// A mode that ends its level already in Load is heard once play starts; one that refuses its level
+// there is passed over like an entry that cannot be played, with only its own line logged.
+TEST(LevelLoopTest, ALevelEndedOrRefusedInLoadIsHandledWhenPlayStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(TestMode&)> inLoad;
+        std::function<bool()> handled;
+    };
+    const Case cases[] = {
+        {"won in Load", [](TestMode& m) { m.Win(); },
+         [] { return LoopWorld::CountOf("B.OnLoaded") == 1 && Settings::CurrentLevelNumber() == 1; }},
+        {"lost in Load", [](TestMode& m) { m.Lose(); },
+         [] { return LoopWorld::CountOf("DefeatPopup.Open") == 1; }},
+        {"refused in Load", [](TestMode& m) { m.Refuse(); },
+         [] { return LoopWorld::CountOf("B.OnLoaded") == 1 && Settings::CurrentLevelNumber() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options;
+        options.levels = {Entry{kModeA, 0}, Entry{kModeB, 2}};
+        LoopWorld w(options);
+        TestMode::onLoad = [&c](TestMode& m) {
+            if (m.Name() == "A") c.inLoad(m);
+        };
+        ASSERT_TRUE(w.BootToGamePlay());
+        EXPECT_TRUE(w.world.RunUntil(c.handled, 900)) << ::testing::PrintToString(Trace());
+        EXPECT_EQ(LoopWorld::CountOf("A.Load 0"), 1u);
+        if (std::string(c.name) == "refused in Load") {
+            EXPECT_EQ(LoopWorld::CountOf("A.OnLoaded"), 0u);
+            EXPECT_FALSE(Engine::SceneManager::GetSceneByName("TestA").IsValid());
+            EXPECT_EQ(w.world.Log().Count("[TestA] Authoring error: no level in this option"), 1u);
+            EXPECT_FALSE(w.world.Log().Contains("[GamePlayPage]"));
+        }
+        TestMode::onLoad = nullptr;
+    }
+}
+
 TEST(LevelLoopTest, NothingPlayableMakesOnePassThenStaysOnThePageWithoutALevel) {
     Options options;
     options.levels = {Entry{kModeNotInBuild, 0}, std::nullopt, Entry{kModeWithoutController, 0}};

@@ -69,9 +69,13 @@ public:
     static inline int closeFrames = 2;
     static inline int unloadFrames = 2;
 
+    // What a mode does in Load besides noting it (win, lose or refuse the level there).
+    static inline std::function<void(TestMode&)> onLoad;
+
     void Load(int optionIndex) override {
         _option = optionIndex;
         Note(Engine::Format("{0}.Load {1}", _name, optionIndex));
+        if (onLoad) onLoad(*this);
     }
     void OnLoaded() override { Note(_name + ".OnLoaded"); }
     Engine::Task<> AnimateClose() override {
@@ -92,6 +96,7 @@ public:
 
     void Win() { Complete(); }
     void Lose() { OnDefeat(); }
+    void Refuse() { RefuseLevel("Test" + _name, "no level in this option"); }
     int Option() const { return _option; }
     const std::string& Name() const { return _name; }
 
@@ -206,6 +211,7 @@ public:
         Trace().clear();
         TestMode::closeFrames = 2;
         TestMode::unloadFrames = 2;
+        TestMode::onLoad = nullptr;
         auto data = std::make_shared<Vorlane::UI::TextData>();
         data->Fonts.push_back(Engine::FakeFont::Create(10, 12, 8));
         Vorlane::UI::TextData::SetInstance(data);

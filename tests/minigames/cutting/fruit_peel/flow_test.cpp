@@ -165,22 +165,58 @@ TEST_F(FruitPeelFlow, ASkipOrAnUnloadBeforeTheDelayedCompletionEndsIt) {
     }
 }
 
-TEST_F(FruitPeelFlow, AFruitWithoutPiecesIsCompleteAtStart) {
-    UseFruit([] {
-        auto mesh = Engine::Mesh::Create("empty");
-        mesh->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
-        return mesh;
+// A level that cannot be built is refused with one line and never won, however long it is left.
+TEST_F(FruitPeelFlow, ALevelThatCannotBeBuiltIsRefusedAndNeverWon) {
+    struct Case {
+        const char* name;
+        std::function<void()> use;
+        const char* logged;
+    };
+    auto fruit = [](const char* path) {
+        return [path] {
+            MinigameTesting::UseOptions<Tablewise::FruitPeelGameModeConfig>(
+                Tablewise::GameModes::FruitPeel,
+                nlohmann::json::array({{{"_name", "test"}, {"_level", {{"FruitPrefab", path}}}}}));
+        };
+    };
+    const Case cases[] = {
+        {"a fruit without pieces",
+         [] {
+             UseFruit([] {
+                 auto mesh = Engine::Mesh::Create("empty");
+                 mesh->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+                 return mesh;
+             });
+         },
+         "no fruit to peel in \"FruitPeel/Test\""},
+        {"no fruit named", fruit(""), "no fruit to peel in \"\""},
+        {"an unknown fruit", fruit("FruitPeel/Durian"), "no fruit to peel in \"FruitPeel/Durian\""},
+        {"a template that is no fruit", fruit("FruitPeel/Board"), "no fruit to peel in \"FruitPeel/Board\""},
+        {"no options",
+         [] {
+             MinigameTesting::UseOptions<Tablewise::FruitPeelGameModeConfig>(Tablewise::GameModes::FruitPeel,
+                                                                             nlohmann::json::array());
+         },
+         "no option 0; the mode has 0"},
+    };
+    Engine::Resources::RegisterTemplate("FruitPeel/Board", [](Engine::Transform* parent) {
+        return Engine::GameObject::Create("Board", parent);
     });
-    ASSERT_TRUE(Load(0));
-    EXPECT_EQ(Game()->TotalPieceAmount(), 0);
-    EXPECT_FLOAT_EQ(Game()->Progress(), 1.0f);
-    EXPECT_FALSE(Game()->IsGameStarted());
-    EXPECT_TRUE(Game()->IsCompletionPending());
-    player->Wait(0.45);
-    EXPECT_EQ(session.CompletedCount(), 0);
-    player->Wait(0.1);
-    EXPECT_EQ(session.CompletedCount(), 1);
-    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Log().Clear();
+        c.use();
+        auto* refused = session.Load(0);
+        ASSERT_NE(refused, nullptr);
+        EXPECT_TRUE(refused->IsRefused());
+        world.RunFrames(120);
+        EXPECT_EQ(session.CompletedCount(), 0);
+        EXPECT_EQ(session.DefeatCount(), 0);
+        ASSERT_EQ(Errors().size(), 1u) << ::testing::PrintToString(Errors());
+        EXPECT_NE(Errors()[0].find("[FruitPeel] Authoring error: "), std::string::npos) << Errors()[0];
+        EXPECT_NE(Errors()[0].find(c.logged), std::string::npos) << Errors()[0];
+        session.Unload();
+    }
 }
 
 TEST_F(FruitPeelFlow, TheStripGrowsWhilePiecesComeOffAndFallsAwayWhenTheyStop) {

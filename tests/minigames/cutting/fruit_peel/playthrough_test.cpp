@@ -3,6 +3,7 @@
 // same state hash from two runs of the same script.
 #include "engine/runtime/time.h"
 #include "fruit_peel_fixture.h"
+#include "minigames/common/mode_checks.h"
 #include "minigames/common/testing/state_hash.h"
 
 using namespace FruitPeelTesting;
@@ -66,7 +67,7 @@ Outcome PlayOnce(int option, float timeScaleAfterWin = 1.0f) {
 
 class FruitPeelPlaythrough : public ::testing::TestWithParam<int> {};
 
-TEST_P(FruitPeelPlaythrough, PeelingNineTenthsWinsOnceHalfASecondLaterAndTheSameScriptEndsTheSameWay) {
+TEST_P(FruitPeelPlaythrough, PeelingNineTenthsWinsOnceHalfASecondLater) {
     Outcome first = PlayOnce(GetParam());
     ASSERT_EQ(first.completed, 1);
     EXPECT_GT(first.total, 1000) << "a fruit of thousands of pieces";
@@ -76,10 +77,6 @@ TEST_P(FruitPeelPlaythrough, PeelingNineTenthsWinsOnceHalfASecondLaterAndTheSame
     EXPECT_EQ(first.removedAtEnd, first.removedAtWin) << "no step after the win";
     EXPECT_TRUE(first.inputOffAfterWin);
     EXPECT_NEAR(first.completeDelay, 0.5, 1.5 / 60.0);
-    Outcome second = PlayOnce(GetParam());
-    EXPECT_EQ(second.completed, 1);
-    EXPECT_EQ(second.removedAtWin, first.removedAtWin);
-    EXPECT_EQ(first.hash, second.hash);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedOptions, FruitPeelPlaythrough, ::testing::Values(0, 1, 2));
@@ -91,3 +88,32 @@ TEST(FruitPeelTimeScale, CompleteComesHalfASecondOfRealTimeAfterTheWinAlsoWhileG
 }
 
 }  // namespace
+
+namespace {
+
+MinigameTesting::ModeChecks FruitPeelChecks() {
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::FruitPeel, "FruitPeel",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
+    checks.waitForWorkers = true;
+    checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
+        auto* manager = dynamic_cast<Tablewise::FruitPeel::FruitPeelSceneManager*>(mode);
+        auto peeler = std::make_shared<Tablewise::FruitPeel::Testing::FruitPeelPlayer>(player, manager);
+        return MinigameTesting::Once([manager, peeler] {
+            EXPECT_TRUE(peeler->PlayUntil([&] { return manager->IsCompleted(); }, 120));
+        });
+    };
+    checks.pictureOption = 1;
+    checks.beforePicture = [](Tablewise::BaseGameMode*, MinigameTesting::Player& player) {
+        player.Wait(0.5);
+    };
+    checks.mainObjects = [](Tablewise::BaseGameMode* mode) {
+        auto* manager = dynamic_cast<Tablewise::FruitPeel::FruitPeelSceneManager*>(mode);
+        return std::vector<const Engine::GameObject*>{manager->GameManager()->Object()->GetGameObject()};
+    };
+    return checks;
+}
+
+}  // namespace
+
+TABLEWISE_MODE_CHECKS(FruitPeel, FruitPeelChecks())

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "minigames/common/mode_fixture.h"
+#include "minigames/common/tap_area.h"
 #include "minigames/kitchen/juicing/controls.h"
 #include "minigames/kitchen/juicing/game_controller.h"
 #include "minigames/kitchen/juicing/glass.h"

@@ -1,6 +1,7 @@
 // Every shipped option played through real pointer input: each vegetable chosen and ground to its share
 // to the win, or held on until the glass overflows, with the same state hash from two runs.
 #include "juicing_fixture.h"
+#include "minigames/common/mode_checks.h"
 #include "minigames/common/testing/state_hash.h"
 
 using namespace JuicingTesting;
@@ -42,7 +43,7 @@ Outcome PlayOnce(int option, bool win) {
 
 class JuicingPlaythrough : public ::testing::TestWithParam<int> {};
 
-TEST_P(JuicingPlaythrough, GrindingEachVegetableToItsShareWinsOnceAndTheSameScriptEndsTheSameWay) {
+TEST_P(JuicingPlaythrough, GrindingEachVegetableToItsShareWinsWithTheMachineStopped) {
     Outcome first = PlayOnce(GetParam(), true);
     EXPECT_EQ(first.completed, 1);
     EXPECT_EQ(first.defeat, 0);
@@ -50,9 +51,6 @@ TEST_P(JuicingPlaythrough, GrindingEachVegetableToItsShareWinsOnceAndTheSameScri
     EXPECT_FALSE(first.glassFull);
     EXPECT_FALSE(first.knifeSpinning) << "the knife stops with the win";
     EXPECT_FALSE(first.shaking);
-    Outcome second = PlayOnce(GetParam(), true);
-    EXPECT_EQ(second.completed, 1);
-    EXPECT_EQ(first.hash, second.hash);
 }
 
 TEST_P(JuicingPlaythrough, HoldingOnUntilTheGlassOverflowsLosesOnce) {
@@ -67,3 +65,40 @@ TEST_P(JuicingPlaythrough, HoldingOnUntilTheGlassOverflowsLosesOnce) {
 INSTANTIATE_TEST_SUITE_P(ShippedOptions, JuicingPlaythrough, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
+
+namespace {
+
+MinigameTesting::ModeChecks JuicingChecks() {
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Juicer, "Juicer",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option, true); }));
+    checks.options = 4;
+    checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
+        auto juicer = std::make_shared<Tablewise::Juicing::Testing::JuicingPlayer>(
+            player, dynamic_cast<Tablewise::Juicing::GameController*>(mode));
+        return MinigameTesting::Once([juicer] { EXPECT_TRUE(juicer->PlayToWin(120)); });
+    };
+    checks.pictureOption = 1;
+    checks.beforePicture = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player) {
+        Tablewise::Juicing::Testing::JuicingPlayer juicer(
+            player, dynamic_cast<Tablewise::Juicing::GameController*>(mode));
+        EXPECT_TRUE(juicer.WaitUntilSettled());
+    };
+    checks.mainObjects = [](Tablewise::BaseGameMode* mode) {
+        auto* game = dynamic_cast<Tablewise::Juicing::GameController*>(mode);
+        auto* machine = game->Machine();
+        // The waiting vegetables stand above the view, so the juicer is judged by its parts.
+        return std::vector<const Engine::GameObject*>{machine->_juicer->Find("Base")->GetGameObject(),
+                                                      machine->_juicer->Find("Chamber")->GetGameObject(),
+                                                      machine->CurrentItem()->GetGameObject(),
+                                                      game->_leftButton->GetGameObject(),
+                                                      game->_rightButton->GetGameObject(),
+                                                      game->_juiceProgressBars[0]->GetGameObject(),
+                                                      game->_juiceProgressBars[1]->GetGameObject()};
+    };
+    return checks;
+}
+
+}  // namespace
+
+TABLEWISE_MODE_CHECKS(Juicing, JuicingChecks())

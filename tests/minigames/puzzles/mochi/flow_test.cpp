@@ -39,7 +39,12 @@ TEST_F(MochiFlow, ATapDuringABeatIsDroppedAndAHeldPressBeatsUntilReleased) {
     mochi->Press(2);
     player->Wait(0.15);
     EXPECT_EQ(HandState(), "Beat");
+    EXPECT_EQ(handBeats, 0) << "this tap comes before the beat's press moment";
     mochi->Press(2);  // mid-beat: not queued
+    // After the press moment, while the beat still plays out: a tap taken now would be a second beat.
+    ASSERT_TRUE(player->WaitUntil([&] { return handBeats == 1; }, 1.0));
+    ASSERT_EQ(HandState(), "Beat");
+    mochi->Press(2);
     player->Wait(1.5);
     EXPECT_EQ(handBeats, 1);
     EXPECT_NEAR(Progress(), 0.05f, 1e-6f);
@@ -50,6 +55,23 @@ TEST_F(MochiFlow, ATapDuringABeatIsDroppedAndAHeldPressBeatsUntilReleased) {
     player->Wait(3.0);
     EXPECT_EQ(handBeats, 4);
     EXPECT_NEAR(Progress(), 0.2f, 1e-5f);
+}
+
+// The hammer still counts as striking in the frame of its impact and the next one, so that a hand
+// slipped under it then is hit; from the second frame after, the hand is safe again.
+TEST_F(MochiFlow, TheHammerStaysDangerousForTwoFramesAfterItsImpact) {
+    UseOptions({Option(0.05f, 0.0f, {0.3f})});
+    ASSERT_TRUE(Start(0));
+    int impactFrame = -1, frame = 0;
+    auto token = mode->_hammer->HammerPunch += [&] { impactFrame = frame; };
+    std::vector<int> downFrames;
+    for (; frame < 200 && (impactFrame < 0 || frame < impactFrame + 5); ++frame) {
+        world.RunFrame();
+        if (impactFrame >= 0 && mode->_hammer->MovingDown()) downFrames.push_back(frame - impactFrame);
+    }
+    mode->_hammer->HammerPunch -= token;
+    ASSERT_GE(impactFrame, 0) << "no strike came";
+    EXPECT_EQ(downFrames, (std::vector<int>{0, 1}));
 }
 
 TEST_F(MochiFlow, TheHammerAloneFinishesTheCakeOncePastOneWithTheScaleClamped) {

@@ -1,5 +1,4 @@
-// Mochi's scene as the window shows it after loading: written as a PNG in the build folder, not blank,
-// with the mortar, the cake, the hammer, the hand, the progress bar and the tap hint inside the view.
+// Mochi's tap hint as the window shows it after loading: its glyphs in its colour over the wall.
 #include <algorithm>
 
 #include "minigames/common/mode_picture.h"
@@ -10,26 +9,18 @@ namespace {
 
 using MochiPicture = MinigameTesting::ModePicture;
 
-TEST_F(MochiPicture, TheMortarTheHammerAndTheHandAreInView) {
+TEST_F(MochiPicture, TheTapHintShowsInItsColour) {
     auto* mode = Load<Tablewise::Mochi::GameController>(Tablewise::GameModes::Mochi, 1);
     ASSERT_NE(mode, nullptr);
     player->Wait(0.8);  // the bar has faded in and the hint shows
 
-    std::vector<Engine::Color32> pixels = Shot("pictures/Mochi.png");
+    std::vector<Engine::Color32> pixels = Shot("pictures/Mochi-hint.png");
     ASSERT_EQ(pixels.size(), ScreenPixels());
-    EXPECT_GT(DrawnShare(pixels), 0.5);
-
-    std::vector<const Engine::GameObject*> main{
-        mode->_mochi->GetGameObject(), mode->_hammer->GetGameObject(), mode->_hand->GetGameObject(),
-        mode->_progressBarTransform->GetGameObject(), mode->_tapText->GetGameObject()};
-    for (const Engine::GameObject* object : main) ASSERT_NO_FATAL_FAILURE(ExpectInView(object));
-    // The cake and the bar are drawn where they show.
-    for (const Engine::GameObject* object : {main[0], main[3]}) ExpectDrawn(pixels, object);
 
     // The hint has faded in, and its glyphs show in its colour over the wall behind it.
     Engine::Color32 ink = Engine::Color32::From(mode->_tapText->Color());
     ASSERT_EQ(ink.a, 255);
-    auto hint = Player::VisibleBounds(main[4]);
+    auto hint = Player::VisibleBounds(mode->_tapText->GetGameObject());
     Engine::Vector2 lo = player->ScreenPoint(hint->center - hint->extents);
     Engine::Vector2 hi = player->ScreenPoint(hint->center + hint->extents);
     const int w = Engine::Screen::Width(), h = Engine::Screen::Height();

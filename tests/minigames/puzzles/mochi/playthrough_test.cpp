@@ -1,7 +1,9 @@
 // Every shipped option played through real taps and held presses: kneaded between the strikes to the
 // win, with nothing moving on afterwards and the same state hash from two runs of the same script.
+#include "minigames/common/mode_checks.h"
 #include "minigames/common/testing/state_hash.h"
 #include "mochi_fixture.h"
+#include "ui/text/text.h"
 
 using namespace MochiTesting;
 using Tablewise::Minigames::Testing::StateHash;
@@ -58,7 +60,7 @@ Outcome PlayOnce(int option) {
 
 class MochiPlaythrough : public ::testing::TestWithParam<int> {};
 
-TEST_P(MochiPlaythrough, KneadingBetweenStrikesWinsOnceWithTheCakeAtItsTargetAndTheSameScriptEndsAlike) {
+TEST_P(MochiPlaythrough, KneadingBetweenStrikesWinsOnceWithTheCakeAtItsTarget) {
     Outcome first = PlayOnce(GetParam());
     EXPECT_EQ(first.completed, 1);
     EXPECT_EQ(first.defeat, 0);
@@ -69,11 +71,41 @@ TEST_P(MochiPlaythrough, KneadingBetweenStrikesWinsOnceWithTheCakeAtItsTargetAnd
     EXPECT_TRUE(first.stillAfterEnd);
     // Some presses were held over several beats.
     EXPECT_GT(first.beats, first.presses);
-    Outcome second = PlayOnce(GetParam());
-    EXPECT_EQ(second.completed, 1);
-    EXPECT_EQ(first.hash, second.hash);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedOptions, MochiPlaythrough, ::testing::Values(0, 1, 2));
 
 }  // namespace
+
+namespace {
+
+MinigameTesting::ModeChecks MochiChecks() {
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Mochi, "Mochi",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
+    checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto& world) {
+        auto* mochi = dynamic_cast<GameController*>(mode);
+        auto kneader = std::make_shared<Tablewise::Mochi::Testing::MochiPlayer>(player, mochi, world.Step());
+        return MinigameTesting::Once(
+            [mochi, kneader] { EXPECT_TRUE(kneader->PlayUntil([&] { return mochi->IsCompleted(); }, 120)); });
+    };
+    checks.pictureOption = 1;
+    checks.beforePicture = [](Tablewise::BaseGameMode*, MinigameTesting::Player& player) {
+        player.Wait(0.8);  // the bar has faded in and the hint shows
+    };
+    checks.mainObjects = [](Tablewise::BaseGameMode* mode) {
+        auto* m = dynamic_cast<GameController*>(mode);
+        return std::vector<const Engine::GameObject*>{m->_mochi->GetGameObject(),
+                                                      m->_progressBarTransform->GetGameObject()};
+    };
+    checks.alsoInView = [](Tablewise::BaseGameMode* mode) {
+        auto* m = dynamic_cast<GameController*>(mode);
+        return std::vector<const Engine::GameObject*>{m->_hammer->GetGameObject(), m->_hand->GetGameObject(),
+                                                      m->_tapText->GetGameObject()};
+    };
+    return checks;
+}
+
+}  // namespace
+
+TABLEWISE_MODE_CHECKS(Mochi, MochiChecks())

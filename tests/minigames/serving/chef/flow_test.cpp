@@ -6,7 +6,7 @@
 #include "core/pools/pool.h"
 #include "engine/animation/animator.h"
 #include "engine/tween/tween.h"
-#include "minigames/serving/chef/customers_pool.h"
+#include "minigames/common/customers.h"
 #include "shell/views/blocker_manager.h"
 #include "ui/recycler/recycler.h"
 

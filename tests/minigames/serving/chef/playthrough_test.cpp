@@ -1,6 +1,8 @@
 // Every shipped option played through real pointer input: served to the win, and left to lose, with
-// the same state hash from two runs of the same script.
+// the same state hash from two runs of the same script; Chef's three checks.
 #include "chef_fixture.h"
+#include "minigames/common/customers.h"
+#include "minigames/common/mode_checks.h"
 #include "minigames/common/testing/state_hash.h"
 
 using namespace ChefTesting;
@@ -48,14 +50,10 @@ Outcome PlayOnce(int option, bool serve) {
 
 class Playthrough : public ::testing::TestWithParam<int> {};
 
-TEST_P(Playthrough, ServingEveryChainWinsOnceAndTheSameScriptEndsTheSameWay) {
+TEST_P(Playthrough, ServingEveryChainWinsWithTheStationsStopped) {
     Outcome first = PlayOnce(GetParam(), true);
     EXPECT_EQ(first.completed, 1);
-    EXPECT_EQ(first.defeat, 0);
     EXPECT_TRUE(first.stationsStopped);
-    Outcome second = PlayOnce(GetParam(), true);
-    EXPECT_EQ(second.completed, 1);
-    EXPECT_EQ(first.hash, second.hash);
 }
 
 TEST_P(Playthrough, LettingPatienceRunOutLosesOnceWithTheStationsStopped) {
@@ -69,3 +67,53 @@ TEST_P(Playthrough, LettingPatienceRunOutLosesOnceWithTheStationsStopped) {
 INSTANTIATE_TEST_SUITE_P(ShippedOptions, Playthrough, ::testing::Values(0, 1, 2));
 
 }  // namespace
+
+namespace {
+
+// Customer figures that are out of their pool (every figure ever made is counted).
+int CustomersOutOfThePool() {
+    int out = 0;
+    MinigameTesting::LevelLoop::ForEachLiveObject([&out](Engine::GameObject* go) {
+        if (auto* pooled = go->GetComponent<Vorlane::ObjectPool::CustomersComponent>())
+            out += !pooled->InPool();
+    });
+    return out;
+}
+
+MinigameTesting::ModeChecks ChefChecks() {
+    static auto outOfPool = std::make_shared<std::vector<int>>();
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Chef, "Chef",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option, true); }));
+    checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
+        auto* chef = dynamic_cast<GameController*>(mode);
+        auto chefPlayer = std::make_shared<Tablewise::Chef::Testing::ChefPlayer>(player, chef);
+        return std::function<void()>([chef, chefPlayer] {
+            if (!chef->IsCompleted()) chefPlayer->Step();
+        });
+    };
+    // Before the first level and after each of the three, no figure is out of its pool.
+    checks.betweenLevels = [] { outOfPool->push_back(CustomersOutOfThePool()); };
+    checks.afterLevels = [] {
+        EXPECT_EQ(*outOfPool, std::vector<int>(4, 0));
+        outOfPool->clear();
+    };
+    checks.pictureOption = 1;
+    checks.mainObjects = [](Tablewise::BaseGameMode* mode) {
+        auto* hub = dynamic_cast<GameController*>(mode)->Mechanics();
+        std::vector<const Engine::GameObject*> main{
+            hub->_plateDough->GetGameObject(), hub->_plateJam->GetGameObject(),
+            hub->_gasStove->GetGameObject(), hub->_tray->GetGameObject(),
+            hub->_coffeeMachine->GetGameObject()};
+        for (const auto& c : hub->Customers()->CurrentChain()) {
+            main.push_back(c->GetGameObject());
+            main.push_back(c->Bubble()->GetGameObject());
+        }
+        return main;
+    };
+    return checks;
+}
+
+}  // namespace
+
+TABLEWISE_MODE_CHECKS(Chef, ChefChecks())

@@ -1,6 +1,4 @@
-// Waiters' floor as the window shows it after loading: written as a PNG in the build folder, not blank,
-// with every waiter, table and plant inside the view; and a route being drawn with the mouse, its line
-// showing over the floor.
+// A route being drawn with the mouse on Waiters' floor: its line shows over the floor.
 #include <cmath>
 
 #include "minigames/common/mode_picture.h"
@@ -11,25 +9,6 @@
 namespace {
 
 using WaitersPicture = MinigameTesting::ModePicture;
-
-TEST_F(WaitersPicture, EveryWaiterTableAndPlantIsInView) {
-    auto* mode = Load<Tablewise::Waiters::WaitersSceneManager>(Tablewise::GameModes::Waiters, 2);
-    ASSERT_NE(mode, nullptr);
-    player->Wait(0.3);
-
-    std::vector<Engine::Color32> pixels = Shot("pictures/Waiters.png");
-    ASSERT_EQ(pixels.size(), ScreenPixels());
-    EXPECT_GT(DrawnShare(pixels), 0.5);
-
-    std::vector<const Engine::GameObject*> main;
-    auto* level = mode->GameManager()->Level();
-    ASSERT_NE(level, nullptr);
-    for (Engine::Transform* child : level->GetTransform()->Children()) main.push_back(child->GetGameObject());
-    ASSERT_EQ(main.size(), 10u);  // four waiters, four tables, a plant and the wet patch
-    for (const Engine::GameObject* object : main) ASSERT_NO_FATAL_FAILURE(ExpectInView(object));
-    // Each is drawn where it shows.
-    for (const Engine::GameObject* object : main) ExpectDrawn(pixels, object);
-}
 
 // While a finger draws a route, its line shows over the floor: along the route, clear of the waiter
 // and of the finger, the screen holds the line's colour laid over the ribbon's, which the ribbon alone

@@ -1,6 +1,7 @@
 // Every shipped option played through real drags: each waiter's route drawn around the plants and
 // the wet patch to its table wins once, a route through a plant loses once, and the same script
 // ends with the same state hash.
+#include "minigames/common/mode_checks.h"
 #include "minigames/common/testing/state_hash.h"
 #include "waiters_fixture.h"
 
@@ -41,16 +42,13 @@ Outcome PlayOnce(int option) {
 
 class WaitersPlaythrough : public ::testing::TestWithParam<int> {};
 
-TEST_P(WaitersPlaythrough, RoutesDrawnToEveryTableWinOnceAndTheSameScriptEndsAlike) {
+TEST_P(WaitersPlaythrough, RoutesDrawnToEveryTableWinOnceWithOneStrokeEach) {
     Outcome first = PlayOnce(GetParam());
     EXPECT_EQ(first.completed, 1);
     EXPECT_EQ(first.defeat, 0);
     EXPECT_GE(first.waiters, 2);
     EXPECT_EQ(first.strokes, first.waiters);
     EXPECT_EQ(first.atTables, first.waiters);
-    Outcome second = PlayOnce(GetParam());
-    EXPECT_EQ(second.completed, 1);
-    EXPECT_EQ(first.hash, second.hash);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedOptions, WaitersPlaythrough, ::testing::Values(0, 1, 2));
@@ -73,3 +71,40 @@ TEST_F(WaitersLoss, ARouteThroughAPlantLosesOnceAndTheWaiterSlips) {
 }
 
 }  // namespace
+
+namespace {
+
+MinigameTesting::ModeChecks WaitersChecks() {
+    MinigameTesting::ModeChecks checks(
+        Tablewise::GameModes::Waiters, "Waiters",
+        MinigameTesting::PlayedBy([](int option) { return PlayOnce(option); }));
+    checks.levelStep = [](Tablewise::BaseGameMode* mode, MinigameTesting::Player& player, auto&) {
+        auto* manager = dynamic_cast<WaitersSceneManager*>(mode);
+        auto waiters = std::make_shared<Tablewise::Waiters::Testing::WaitersPlayer>(player, manager);
+        auto play = MinigameTesting::Once([manager, waiters] {
+            EXPECT_TRUE(waiters->PlayUntil([&] { return manager->IsCompleted(); }, 120));
+        });
+        // Routes count only once the game manager takes strokes.
+        return std::function<void()>([manager, play]() mutable {
+            if (manager->GameManager()->CanPlay()) play();
+        });
+    };
+    checks.pictureOption = 2;
+    checks.beforePicture = [](Tablewise::BaseGameMode*, MinigameTesting::Player& player) {
+        player.Wait(0.3);
+    };
+    // Four waiters, four tables, a plant and the wet patch.
+    checks.mainObjects = [](Tablewise::BaseGameMode* mode) {
+        std::vector<const Engine::GameObject*> main;
+        auto* level = dynamic_cast<WaitersSceneManager*>(mode)->GameManager()->Level();
+        for (Engine::Transform* child : level->GetTransform()->Children())
+            main.push_back(child->GetGameObject());
+        EXPECT_EQ(main.size(), 10u);
+        return main;
+    };
+    return checks;
+}
+
+}  // namespace
+
+TABLEWISE_MODE_CHECKS(Waiters, WaitersChecks())

@@ -16,11 +16,14 @@ namespace {
 using WaitersStroke = WaitersFixture;
 
 TEST_F(WaitersStroke, AStrokeKeptOverTheOwnTableIsWalkedAndOneEndedElsewhereFades) {
+    enum class End { OwnTable, Floor, OtherTable };
     struct Case {
         const char* what;
-        bool endOverTable;
+        End end;
     };
-    for (const Case& c : {Case{"over the own table", true}, Case{"on the floor beside it", false}}) {
+    for (const Case& c :
+         {Case{"over the own table", End::OwnTable}, Case{"on the floor beside it", End::Floor},
+          Case{"over another waiter's table", End::OtherTable}}) {
         SCOPED_TRACE(c.what);
         struct Fresh : WaitersFixture {
             void TestBody() override {}
@@ -37,12 +40,14 @@ TEST_F(WaitersStroke, AStrokeKeptOverTheOwnTableIsWalkedAndOneEndedElsewhereFade
         // Left of its plant, then up to the table or to the floor beyond it.
         f.MoveTo({0.6f, 0, -1.2f});
         f.MoveTo({0.6f, 0, 2.0f});
-        f.MoveTo(c.endOverTable ? table : Vector3(1.95f, 0, 4.5f));
+        const bool endOverTable = c.end == End::OwnTable;
+        Vector3 other = f.TableOf(WaiterType::Blue);
+        f.MoveTo(endOverTable ? table : c.end == End::Floor ? Vector3(1.95f, 0, 4.5f) : other);
         WaiterLine* line = logic->Line();
         f.Release();
         EXPECT_FALSE(logic->IsDrawingLine());
-        EXPECT_EQ(logic->IsTableFound(), c.endOverTable);
-        if (c.endOverTable) {
+        EXPECT_EQ(logic->IsTableFound(), endOverTable);
+        if (endOverTable) {
             EXPECT_EQ(logic->Line(), line);
             EXPECT_FALSE(line->IsReleasing());
             f.player->Wait(0.1);

@@ -1,10 +1,10 @@
-#include "minigames/common/testing/mode_session.h"
+#include "minigames/testing/mode_session.h"
 
 #include "core/scenes/scenes.h"
 #include "engine/core/log.h"
 #include "engine/runtime/startup.h"
 #include "engine/scene/scene_manager.h"
-#include "minigames/common/mode_registry.h"
+#include "minigames/all_modes.h"
 #include "ui/startup.h"
 
 namespace Tablewise::Minigames::Testing {
@@ -39,9 +39,14 @@ Tablewise::BaseGameMode* ModeSession::Load(int optionIndex) {
     Tablewise::BaseGameMode* mode = _mode.Get();
     if (!mode) return nullptr;
     mode->Load(optionIndex);
+    // A refused level is not played, as the gameplay page passes it over.
+    if (mode->IsRefused()) return mode;
     mode->OnLoaded();
     _completedToken = mode->Completed += [this] { ++_completed; };
     _defeatToken = mode->Defeat += [this] { ++_defeat; };
+    // Ended before anyone listened (a mode that takes input from Load).
+    if (mode->IsCompleted()) ++_completed;
+    if (mode->IsDefeat()) ++_defeat;
     return mode;
 }
 

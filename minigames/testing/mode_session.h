@@ -19,7 +19,7 @@ public:
     ModeSession(Tablewise::GameModes mode, std::function<void()> runFrame);
 
     // Loads the mode scene and starts the level; null when the scene or its mode controller is not
-    // there (the reason is logged).
+    // there (the reason is logged). A level the mode refuses in Load is not started (IsRefused()).
     Tablewise::BaseGameMode* Load(int optionIndex);
     // UnloadAsync, then the scene goes; runs frames until it has.
     void Unload();

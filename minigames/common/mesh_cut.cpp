@@ -1,4 +1,4 @@
-#include "minigames/kitchen/juicing/mesh_cut.h"
+#include "minigames/common/mesh_cut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 
-namespace Tablewise::Juicing {
+namespace Tablewise::Minigames {
 
 void MeshCut::OnCreate() {
     _filter = GetGameObject()->GetComponent<Engine::MeshFilter>();
@@ -56,4 +56,19 @@ void MeshCut::Apply() {
     _mesh->RecalculateBounds();
 }
 
-}  // namespace Tablewise::Juicing
+MeshCut* CutAtLevel(Engine::GameObject* part, std::function<Engine::Transform*()> space,
+                    std::function<float()> height, MeshCut::Keep keep) {
+    auto* cut = part->AddComponent<MeshCut>();
+    cut->_keep = keep;
+    Engine::Transform* own = part->GetTransform();
+    cut->_level = [own, space = std::move(space), height = std::move(height)] {
+        float h = height();
+        if (!std::isfinite(h)) return h;
+        Engine::Transform* in = space ? space() : nullptr;
+        Engine::Vector3 world = in ? in->TransformPoint({0, h, 0}) : Engine::Vector3(0, h, 0);
+        return own->InverseTransformPoint(world).y;
+    };
+    return cut;
+}
+
+}  // namespace Tablewise::Minigames

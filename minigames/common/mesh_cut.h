@@ -15,7 +15,7 @@ class Mesh;
 class MeshFilter;
 }  // namespace Engine
 
-namespace Tablewise::Juicing {
+namespace Tablewise::Minigames {
 
 class MeshCut : public Engine::Behaviour {
 public:
@@ -43,4 +43,9 @@ private:
     bool _hasApplied = false;
 };
 
-}  // namespace Tablewise::Juicing
+// Cuts the part's mesh at a height given in another space (what a material value names: the space a
+// tool or an item moves in), turned into the part's own y every frame; no space is the world.
+MeshCut* CutAtLevel(Engine::GameObject* part, std::function<Engine::Transform*()> space,
+                    std::function<float()> height, MeshCut::Keep keep);
+
+}  // namespace Tablewise::Minigames

@@ -1,4 +1,4 @@
-#include "minigames/common/testing/level_loop.h"
+#include "minigames/testing/level_loop.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include "engine/runtime/time.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
-#include "minigames/common/mode_registry.h"
+#include "minigames/all_modes.h"
 #include "shell/gameplay/gameplay_page.h"
 #include "shell/gameplay/page_services.h"
 #include "shell/startup/game_screens.h"

@@ -36,6 +36,15 @@ struct AnalyticsServerHttpImpl::State {
     std::unordered_set<std::string> inFlight;
     // Set from a pause to the next resume: the stored buffer then holds events memory does not.
     bool parked = false;
+    // Set once the missing analytics address has been told.
+    bool noAddressTold = false;
+    // Without an analytics address (a build without publisher services) events stay parked as if
+    // offline; that is told once.
+    bool HasAddress() {
+        if (noAddressTold) return false;
+        noAddressTold = RequestRunner::SkipWithoutAddress(RequestType::Analytics, "Analytics", "Send");
+        return !noAddressTold;
+    }
     // The text each parked event is stored as, by id (a view of the id of the event it holds): made
     // once when it is parked or kept from the buffer it was read from, so that a pause only joins texts.
     std::unordered_map<std::string_view, StoredEvent> stored;
@@ -156,6 +165,10 @@ void AnalyticsServerHttpImpl::Send(std::shared_ptr<const EventBase> item) {
         Log::Instance().Warn("Skipping event " + item->Id + " as it was already processed", "Send");
         return;
     }
+    if (!_state->HasAddress()) {
+        OnPushError(RequestError{}, item);
+        return;
+    }
     if (InternetConnectionUtils::IsConnected()) {
         _state->sessionIds.insert(item->Id);
         _state->sessionEvents.push_back(item);
@@ -228,7 +241,8 @@ void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
 Engine::Routine AnalyticsServerHttpImpl::RetryFailedEvents(std::shared_ptr<State> state) {
     for (;;) {
         co_await Engine::WaitUntil(
-            [&] { return InternetConnectionUtils::IsConnected() && !state->failedEvents.empty(); });
+            [&] { return InternetConnectionUtils::IsConnected() && !state->failedEvents.empty() &&
+                         state->HasAddress(); });
         Log::Instance().Info(Engine::Format("Retrying {0} failed events", state->failedEvents.size()),
                              "RetryFailedEvents");
         std::vector<EventPtr> copy = state->failedEvents;

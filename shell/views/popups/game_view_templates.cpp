@@ -1,5 +1,7 @@
 #include "shell/views/popups/game_view_templates.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "shell/views/popups/defeat_popup.h"
 #include "shell/views/popups/settings_popup.h"
 #include "shell/views/popups/upgrade_popup.h"
+#include "shell/startup/game_screens.h"
 #include "shell/views/popups/victory_popup.h"
 #include "shell/widgets/buttons.h"
 #include "shell/widgets/layer_extensions.h"
@@ -37,8 +40,10 @@ using Engine::Vector3;
 using Vorlane::UI::Text;
 
 // The layout: a panel of about 4 by 5 world units in the middle of the view, in front of a screen-wide
-// area that takes the taps the panel does not (2D colliders: the lowest z is hit first).
+// area that takes the taps the panel does not (2D colliders: the lowest z is hit first). The whole view
+// is drawn at kViewScale, so a panel spans about two thirds of the 10.8 units of a phone's width.
 constexpr Vector2 kPanelSize{4.2f, 5.0f};
+constexpr float kViewScale = 1.7f;
 constexpr Color kPanelColor{1.0f, 0.97f, 0.9f, 1.0f};
 constexpr Color kButtonColor{0.36f, 0.72f, 0.35f, 1.0f};
 constexpr Color kQuietButtonColor{0.85f, 0.45f, 0.35f, 1.0f};
@@ -53,6 +58,27 @@ std::shared_ptr<Engine::Sprite> WhiteSprite() {
     auto sprite = Engine::Sprite::Create(texture, {0.5f, 0.5f}, 1.0f);
     shared = sprite;
     return sprite;
+}
+
+// A switch: a rounded track with its knob at the right, green, when on, and at the left, grey, when off.
+std::shared_ptr<Engine::Sprite> SwitchSprite(bool on) {
+    constexpr int w = 96, h = 48;
+    constexpr float r = h * 0.5f;
+    const Color track = on ? Color(0.30f, 0.62f, 0.36f, 1) : Color(0.62f, 0.60f, 0.58f, 1);
+    const float knobX = on ? w - r : r;
+    auto texture = std::make_shared<Engine::Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float cx = std::clamp(px, r, w - r);
+            float inTrack = std::clamp(r - std::hypot(px - cx, py - r) + 0.5f, 0.0f, 1.0f);
+            float inKnob = std::clamp(r - 5 - std::hypot(px - knobX, py - r) + 0.5f, 0.0f, 1.0f);
+            Color c = track * (1 - inKnob) + Color(1, 1, 1, 1) * inKnob;
+            c.a = inTrack;
+            texture->SetPixel(x, y, c);
+        }
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 96.0f);
 }
 
 GameObject* Child(const char* name, Transform* parent, Vector3 localPosition = {0, 0, 0}) {
@@ -80,6 +106,7 @@ Text* Label(const char* name, Transform* parent, std::string value, Vector2 boun
     s.color = Engine::Color32::From(kTextColor);
     s.richText = richText;
     s.sortingOrder = order;
+    GameScreens::UseFont(s);
     return Child(name, parent, localPosition)->AddComponent<Text>(std::move(s));
 }
 
@@ -108,6 +135,7 @@ struct Frame {
 Frame MakeFrame(const std::string& name, Transform* parent, Vector2 panelSize = kPanelSize) {
     Frame f;
     f.root = GameObject::Create(name, parent);
+    f.root->GetTransform()->SetLocalScale({kViewScale, kViewScale, 1});
     GameObject* outside = Child("Outside", f.root->GetTransform(), {0, 0, 1});
     Hit(outside, {100, 100});
     f.closeArea = outside->AddComponent<Button>();
@@ -155,9 +183,14 @@ GameObject* BuildSettings(Transform* parent) {
         ScalingButton("CloseButton", f.container, {1.8f, 2.2f, -0.02f}, {0.6f, 0.6f}, kQuietButtonColor, "X");
     GameObject* haptic = Child("HapticCheckBox", f.container, {0, 0.9f, -0.02f});
     Hit(haptic, {3.0f, 0.7f});
-    Box("Background", haptic->GetTransform(), {3.0f, 0.7f}, kButtonColor, {0, 0, 0}, 2);
-    Label("Label", haptic->GetTransform(), "Vibration", {2.6f, 0.6f}, {0, 0, -0.01f});
-    parts.hapticCheckBox = haptic->AddComponent<Vorlane::UI::CheckBox>();
+    Box("Background", haptic->GetTransform(), {3.0f, 0.7f}, {0.93f, 0.88f, 0.80f, 1}, {0, 0, 0}, 2);
+    Label("Label", haptic->GetTransform(), "Vibration", {1.6f, 0.5f}, {-0.6f, 0, -0.01f});
+    auto* state = Child("Switch", haptic->GetTransform(), {0.85f, 0, -0.01f})
+                      ->AddComponent<Engine::SpriteRenderer>();
+    state->SetSortingOrder(3);
+    auto on = SwitchSprite(true), off = SwitchSprite(false);
+    state->SetSprite(off);
+    parts.hapticCheckBox = haptic->AddComponent<SpriteReplaceCheckBox>(state, on, off);
     parts.shareButton =
         ScalingButton("ShareButton", f.container, {0, -0.3f, -0.02f}, {3.0f, 0.8f}, kButtonColor, "Share");
     parts.shareButtonRewardText = Label("RewardText", parts.shareButton->GetTransform(), "", {1.2f, 0.5f},
@@ -199,6 +232,7 @@ GameObject* BuildUpgrade(Transform* parent) {
 
 GameObject* BuildDebug(Transform* parent) {
     GameObject* root = GameObject::Create("DebugPopup", parent);
+    root->GetTransform()->SetLocalScale({kViewScale, kViewScale, 1});
     Transform* t = root->GetTransform();
     Box("Panel", t, kPanelSize, kPanelColor, {0, 0, 0.1f}, 1);
     DebugPopup::Parts parts;

@@ -81,6 +81,23 @@ std::shared_ptr<Engine::Sprite> SwitchSprite(bool on) {
     return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 96.0f);
 }
 
+// Three quarters of a ring, so its turning shows.
+std::shared_ptr<Engine::Sprite> SpinnerSprite() {
+    constexpr int size = 64;
+    constexpr float outer = size * 0.5f - 1, inner = outer - 9;
+    auto texture = std::make_shared<Engine::Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = x + 0.5f - size * 0.5f, dy = y + 0.5f - size * 0.5f;
+            float d = std::hypot(dx, dy);
+            float ring = std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f);
+            bool gap = dx > 0 && dy > 0;
+            texture->SetPixel(x, y, Color(1, 1, 1, gap ? 0.0f : ring));
+        }
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 100.0f);
+}
+
 GameObject* Child(const char* name, Transform* parent, Vector3 localPosition = {0, 0, 0}) {
     GameObject* go = GameObject::Create(name, parent);
     go->GetTransform()->SetLocalPosition(localPosition);
@@ -99,13 +116,14 @@ Engine::SpriteRenderer* Box(const char* name, Transform* parent, Vector2 size, C
 }
 
 Text* Label(const char* name, Transform* parent, std::string value, Vector2 boundary, Vector3 localPosition,
-            bool richText = false, int order = 5) {
+            bool richText = false, int order = 5, bool wrap = false) {
     Vorlane::UI::TextSettings s;
     s.text = std::move(value);
     s.boundary = boundary;
     s.color = Engine::Color32::From(kTextColor);
     s.richText = richText;
     s.sortingOrder = order;
+    s.lineBreaking = wrap;
     GameScreens::UseFont(s);
     return Child(name, parent, localPosition)->AddComponent<Text>(std::move(s));
 }
@@ -157,7 +175,7 @@ GameObject* BuildVictory(Transform* parent) {
         Child("Animation", f.container, {0, 0.8f, 0})->AddComponent<Engine::SkeletonAnimation>(data);
     Box("Ribbon", f.container, {3.6f, 0.8f}, kButtonColor, {0, 1.8f, 0}, 2);
     Label("Title", f.container, "Well done!", {3.2f, 0.6f}, {0, 1.8f, -0.01f});
-    Text* task = Label("TaskText", f.container, "", {3.6f, 1.2f}, {0, -0.6f, -0.01f});
+    Text* task = Label("TaskText", f.container, "", {3.6f, 1.2f}, {0, -0.6f, -0.01f}, false, 5, true);
     f.root->AddComponent<VictoryPopup>(f.container, std::vector<Button*>{}, animation, task);
     Finish(f.root, Vorlane::UI::LayerManager::Popup());
     return f.root;
@@ -267,10 +285,14 @@ GameObject* BuildRateUs(Transform* parent) {
 
 GameObject* BuildInternetCheck(Transform* parent) {
     Frame f = MakeFrame("InternetCheckMessageBox", parent, {4.2f, 3.0f});
-    Label("Message", f.container, "No internet connection", {3.6f, 0.8f}, {0, 0.6f, -0.01f});
+    Label("Message", f.container, "No internet connection", {3.6f, 0.8f}, {0, 0.6f, -0.01f}, false, 5, true);
     auto* ok =
         ScalingButton("OkButton", f.container, {0, -0.7f, -0.02f}, {2.4f, 0.7f}, kButtonColor, "Retry");
-    auto* indicator = Box("LoadingIndicator", f.container, {0.6f, 0.6f}, kButtonColor, {0, -0.7f, -0.03f}, 3);
+    auto* indicator =
+        Child("LoadingIndicator", f.container, {0, -0.7f, -0.03f})->AddComponent<Engine::SpriteRenderer>();
+    indicator->SetSprite(SpinnerSprite());
+    indicator->SetColor(kButtonColor);
+    indicator->SetSortingOrder(3);
     f.root->AddComponent<InternetCheckMessageBox>(f.container, std::vector<Button*>{}, indicator, ok);
     Finish(f.root, Vorlane::UI::LayerManager::MessageBox());
     return f.root;
@@ -278,7 +300,8 @@ GameObject* BuildInternetCheck(Transform* parent) {
 
 GameObject* BuildInfo(Transform* parent) {
     Frame f = MakeFrame("InfoMessageBox", parent, {4.2f, 2.4f});
-    Text* message = Label("Message", f.container, "", {3.6f, 1.6f}, {0, 0, -0.01f});
+    // Authored messages run to a sentence or two: they wrap rather than shrink.
+    Text* message = Label("Message", f.container, "", {3.6f, 1.6f}, {0, 0, -0.01f}, false, 5, true);
     // The tap area covers the panel, in front of it.
     GameObject* tap = Child("TapArea", f.container, {0, 0, -0.1f});
     Hit(tap, {4.2f, 2.4f});

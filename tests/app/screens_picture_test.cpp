@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/shipped_game.h"
 #include "engine/backends/desktop/gl_fixture.h"
 #include "engine/engine.h"
 #include "engine/platform/application.h"
@@ -56,15 +57,7 @@ protected:
     void SetUp() override {
         GLWindowTest::SetUp();
         if (IsSkipped()) return;
-        Engine::Application::Describe(Tablewise::App::Description());
-        Engine::Application::SetPersistentDataPath(world.DataPath());
-        auto device = std::make_shared<Engine::ScriptedDeviceInfo>();
-        device->mobilePlatform = false;
-        device->screenDpi = 160;
-        Engine::DeviceInfo::SetInstance(device);
-        Tablewise::ConnectionListener::SetProbeUrl("https://127.0.0.1:1/");
-        Tablewise::App::RegisterGame();
-        Engine::Boot();
+        AppTest::StartShippedGame(world.DataPath());
     }
     void TearDown() override {
         Engine::ResetEngine();
@@ -79,11 +72,8 @@ protected:
         }
         return condition();
     }
-    static GamePlayPage* Page() { return Vorlane::UI::BasePage::GetPage<GamePlayPage>(); }
-    static bool Playing() {
-        return Vorlane::UI::BasePage::IsOpened<GamePlayPage>() &&
-               Page()->State() == GamePlayPage::LevelState::Playing;
-    }
+    static GamePlayPage* Page() { return AppTest::Page(); }
+    static bool Playing() { return AppTest::Playing(); }
     static bool Opened(Vorlane::UI::View* view) {
         return view && view->GetViewState() == Vorlane::UI::ViewState::Opened;
     }
@@ -96,7 +86,7 @@ protected:
     }
     void Tap(const Engine::GameObject* go) {
         // The window's own mouse events, top-left origin.
-        Engine::Vector3 p = CameraOf(go)->WorldToScreen(go->GetTransform()->Position());
+        Engine::Vector2 p = AppTest::ScreenPointOf(go);
         int x = int(p.x), y = Engine::Screen::Height() - 1 - int(p.y);
         SendMouseMotion(x, y);
         SendMouseButton(x, y, true);

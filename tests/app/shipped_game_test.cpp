@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/desktop.h"
+#include "app/shipped_game.h"
 #include "engine/backends/desktop/window.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -60,16 +61,8 @@ public:
         if (!savedData.empty())
             std::filesystem::copy(savedData, world.DataPath(), std::filesystem::copy_options::recursive |
                                                                    std::filesystem::copy_options::overwrite_existing);
-        Engine::Application::Describe(Tablewise::App::Description());
-        Engine::Application::SetPersistentDataPath(world.DataPath());
         Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
-        auto device = std::make_shared<Engine::ScriptedDeviceInfo>();
-        device->mobilePlatform = false;
-        device->screenDpi = 160;
-        Engine::DeviceInfo::SetInstance(device);
-        Tablewise::ConnectionListener::SetProbeUrl("https://127.0.0.1:1/");
-        Tablewise::App::RegisterGame();
-        Engine::Boot();
+        AppTest::StartShippedGame(world.DataPath());
     }
 
     void Frame() {
@@ -78,20 +71,11 @@ public:
         Engine::ThreadPool::WaitIdle();
     }
 
-    GamePlayPage* Page() const { return Vorlane::UI::BasePage::GetPage<GamePlayPage>(); }
-    bool Playing() const {
-        return Vorlane::UI::BasePage::IsOpened<GamePlayPage>() && Page()->State() == GamePlayPage::LevelState::Playing;
-    }
+    static GamePlayPage* Page() { return AppTest::Page(); }
+    static bool Playing() { return AppTest::Playing(); }
 
-    static Engine::Vector2 ScreenPointOf(Engine::GameObject* go) {
-        Engine::Camera* camera = nullptr;
-        for (Engine::Camera* c : Engine::Camera::ByDepth())
-            if (c->CullingMask() & (1u << go->Layer())) camera = c;
-        Engine::Vector3 p = camera->WorldToScreen(go->GetTransform()->Position());
-        return {p.x, p.y};
-    }
     void Tap(Engine::GameObject* go) {
-        Engine::Vector2 point = ScreenPointOf(go);
+        Engine::Vector2 point = AppTest::ScreenPointOf(go);
         Engine::Input::Script().Press(point);
         Frame();
         Frame();

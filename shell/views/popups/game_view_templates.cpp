@@ -81,6 +81,31 @@ std::shared_ptr<Engine::Sprite> SwitchSprite(bool on) {
     return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 96.0f);
 }
 
+// A round yellow face with a frown.
+std::shared_ptr<Engine::Sprite> SadFaceSprite() {
+    constexpr int size = 128;
+    constexpr float c = size * 0.5f, r = c - 2;
+    auto texture = std::make_shared<Engine::Texture2D>(size, size);
+    auto inside = [](float d, float radius) { return std::clamp(radius - d + 0.5f, 0.0f, 1.0f); };
+    const Color skin(1.0f, 0.8f, 0.25f, 1), ink(0.35f, 0.22f, 0.1f, 1);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float px = x + 0.5f, py = y + 0.5f;
+            float face = inside(std::hypot(px - c, py - c), r);
+            float eyes = std::max(inside(std::hypot(px - c + 22, py - c - 16), 9),
+                                  inside(std::hypot(px - c - 22, py - c - 16), 9));
+            // The lower half of a ring below the eyes, turned down at its ends.
+            float mouthDistance = std::abs(std::hypot(px - c, py - (c - 48)) - 30);
+            float mouth = py > c - 48 ? inside(mouthDistance, 4) : 0.0f;
+            float line = std::max(eyes, mouth);
+            Color color = skin * (1 - line) + ink * line;
+            color.a = face;
+            texture->SetPixel(x, y, color);
+        }
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 80.0f);
+}
+
 // Three quarters of a ring, so its turning shows.
 std::shared_ptr<Engine::Sprite> SpinnerSprite() {
     constexpr int size = 64;
@@ -185,7 +210,9 @@ GameObject* BuildDefeat(Transform* parent) {
     Frame f = MakeFrame("DefeatPopup", parent);
     Label("Title", f.container, "Oh no!", {3.2f, 0.6f}, {0, 1.9f, -0.01f});
     GameObject* smile = Child("Smile", f.container, {0, 0.5f, -0.02f});
-    Box("Face", smile->GetTransform(), {1.6f, 1.6f}, {1.0f, 0.8f, 0.25f, 1.0f}, {0, 0, 0}, 3);
+    auto* face = Child("Face", smile->GetTransform())->AddComponent<Engine::SpriteRenderer>();
+    face->SetSprite(SadFaceSprite());
+    face->SetSortingOrder(3);
     Button* reset = ScalingButton("ResetButton", f.container, {0, -1.6f, -0.02f}, {2.6f, 0.8f}, kButtonColor,
                                   "Try again");
     f.root->AddComponent<DefeatPopup>(f.container, std::vector<Button*>{}, reset, smile->GetTransform());

@@ -12,6 +12,8 @@ using SdkTest::ChainWorld;
 TEST(SdkChainWithoutServices, SkipsEachStepWithOneInfoLineAndStartsTheAdsWithoutAnError) {
     ChainWorld sdk(nlohmann::json{{"Services", nlohmann::json::object()}});
     sdk.review->requestErrors.push_back(Qez::Platform::ReviewErrorCode::StoreUnavailable);
+    // A waterfall id from the platform, so the waterfall step would ask its service.
+    sdk.remote->SetDefaults({{"sb", "7"}});
     sdk.Boot();
     ASSERT_TRUE(sdk.PumpUntil([&] { return sdk.MediationInitialised(); }));
     sdk.world.RunFrames(30);

@@ -48,6 +48,7 @@
 #include "ui/text/text.h"
 #include "ui/views/base_message_box.h"
 #include "ui/views/base_page.h"
+#include "ui/views/view.h"
 
 namespace {
 
@@ -140,16 +141,22 @@ public:
 };
 
 TEST(ShippedGameTest, TwelveDaysWonByPointerWithoutAnErrorThenARestartResumesAtTheDayReached) {
+    using Vorlane::UI::LayerManager;
     const std::string saved =
         (std::filesystem::temp_directory_path() / ("tablewise-shipped-" + std::to_string(::getpid()))).string();
     {
         Game game;
         ASSERT_TRUE(game.RunUntilPlaying(3000)) << "the first level never played";
         std::set<std::string> modesMet;
+        const unsigned kViewLayers =
+            (1u << LayerManager::Page()) | (1u << LayerManager::Popup()) | (1u << LayerManager::MessageBox());
         for (int day = 1; day <= 12; ++day) {
             SCOPED_TRACE("Day " + std::to_string(day));
             ASSERT_EQ(game.DayLabel(), "Day " + std::to_string(day));
             modesMet.insert(game.Page()->CurrentScene().SceneName());
+            // The mode's camera leaves the views to their own cameras.
+            EXPECT_EQ(Engine::Camera::Main()->CullingMask() & kViewLayers, 0u)
+                << game.Page()->CurrentScene().SceneName();
             ASSERT_TRUE(game.WinTheLevel());
             ASSERT_TRUE(game.RunUntilPlaying());
             EXPECT_EQ(Game::StoredLevelNumber(), day) << "the level number is stored after the win";

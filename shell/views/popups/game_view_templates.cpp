@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,67 +61,63 @@ std::shared_ptr<Engine::Sprite> WhiteSprite() {
     return sprite;
 }
 
+// A sprite painted pixel by pixel: `paint` gets each pixel's centre.
+std::shared_ptr<Engine::Sprite> Painted(int width, int height, float pixelsPerUnit,
+                                        const std::function<Color(float x, float y)>& paint) {
+    auto texture = std::make_shared<Engine::Texture2D>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) texture->SetPixel(x, y, paint(x + 0.5f, y + 0.5f));
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, pixelsPerUnit);
+}
+
+// 1 inside a disc of `radius` at `distance` from its centre, 0 outside, with a one-pixel soft edge.
+float Inside(float distance, float radius) {
+    return std::clamp(radius - distance + 0.5f, 0.0f, 1.0f);
+}
+
 // A switch: a rounded track with its knob at the right, green, when on, and at the left, grey, when off.
 std::shared_ptr<Engine::Sprite> SwitchSprite(bool on) {
     constexpr int w = 96, h = 48;
     constexpr float r = h * 0.5f;
     const Color track = on ? Color(0.30f, 0.62f, 0.36f, 1) : Color(0.62f, 0.60f, 0.58f, 1);
     const float knobX = on ? w - r : r;
-    auto texture = std::make_shared<Engine::Texture2D>(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
-            float cx = std::clamp(px, r, w - r);
-            float inTrack = std::clamp(r - std::hypot(px - cx, py - r) + 0.5f, 0.0f, 1.0f);
-            float inKnob = std::clamp(r - 5 - std::hypot(px - knobX, py - r) + 0.5f, 0.0f, 1.0f);
-            Color c = track * (1 - inKnob) + Color(1, 1, 1, 1) * inKnob;
-            c.a = inTrack;
-            texture->SetPixel(x, y, c);
-        }
-    texture->Apply();
-    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 96.0f);
+    return Painted(w, h, 96.0f, [&](float px, float py) {
+        float cx = std::clamp(px, r, w - r);
+        float knob = Inside(std::hypot(px - knobX, py - r), r - 5);
+        Color c = track * (1 - knob) + Color(1, 1, 1, 1) * knob;
+        c.a = Inside(std::hypot(px - cx, py - r), r);
+        return c;
+    });
 }
 
 // A round yellow face with a frown.
 std::shared_ptr<Engine::Sprite> SadFaceSprite() {
     constexpr int size = 128;
     constexpr float c = size * 0.5f, r = c - 2;
-    auto texture = std::make_shared<Engine::Texture2D>(size, size);
-    auto inside = [](float d, float radius) { return std::clamp(radius - d + 0.5f, 0.0f, 1.0f); };
     const Color skin(1.0f, 0.8f, 0.25f, 1), ink(0.35f, 0.22f, 0.1f, 1);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
-            float face = inside(std::hypot(px - c, py - c), r);
-            float eyes = std::max(inside(std::hypot(px - c + 22, py - c - 16), 9),
-                                  inside(std::hypot(px - c - 22, py - c - 16), 9));
-            // The lower half of a ring below the eyes, turned down at its ends.
-            float mouthDistance = std::abs(std::hypot(px - c, py - (c - 48)) - 30);
-            float mouth = py > c - 48 ? inside(mouthDistance, 4) : 0.0f;
-            float line = std::max(eyes, mouth);
-            Color color = skin * (1 - line) + ink * line;
-            color.a = face;
-            texture->SetPixel(x, y, color);
-        }
-    texture->Apply();
-    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 80.0f);
+    return Painted(size, size, 80.0f, [&](float px, float py) {
+        float eyes = std::max(Inside(std::hypot(px - c + 22, py - c - 16), 9),
+                              Inside(std::hypot(px - c - 22, py - c - 16), 9));
+        // The upper half of a ring below the eyes: a mouth turned down at its ends.
+        float mouth = py > c - 48 ? Inside(std::abs(std::hypot(px - c, py - (c - 48)) - 30), 4) : 0.0f;
+        float line = std::max(eyes, mouth);
+        Color color = skin * (1 - line) + ink * line;
+        color.a = Inside(std::hypot(px - c, py - c), r);
+        return color;
+    });
 }
 
 // Three quarters of a ring, so its turning shows.
 std::shared_ptr<Engine::Sprite> SpinnerSprite() {
     constexpr int size = 64;
     constexpr float outer = size * 0.5f - 1, inner = outer - 9;
-    auto texture = std::make_shared<Engine::Texture2D>(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = x + 0.5f - size * 0.5f, dy = y + 0.5f - size * 0.5f;
-            float d = std::hypot(dx, dy);
-            float ring = std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f);
-            bool gap = dx > 0 && dy > 0;
-            texture->SetPixel(x, y, Color(1, 1, 1, gap ? 0.0f : ring));
-        }
-    texture->Apply();
-    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, 100.0f);
+    return Painted(size, size, 100.0f, [&](float px, float py) {
+        float dx = px - size * 0.5f, dy = py - size * 0.5f;
+        float d = std::hypot(dx, dy);
+        bool gap = dx > 0 && dy > 0;
+        return Color(1, 1, 1, gap ? 0.0f : std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f));
+    });
 }
 
 GameObject* Child(const char* name, Transform* parent, Vector3 localPosition = {0, 0, 0}) {

@@ -21,6 +21,7 @@
 #include "engine/runtime/time.h"
 #include "engine/scene/scene_manager.h"
 #include "minigames/all_modes.h"
+#include "publisher_sdk/core/auto_initialize.h"
 #include "shell/startup/game_screens.h"
 #include "shell/views/view_startup.h"
 #include "ui/startup.h"
@@ -109,6 +110,18 @@ Engine::ApplicationDescription Description() {
     return d;
 }
 
+void RegisterGame() {
+    Vorlane::RegisterCoreStartupHooks();
+    Vorlane::UI::RegisterUiStartupHooks();
+    Tablewise::RegisterViewStartupHooks();
+    Tablewise::GameScreens::RegisterStartupHooks();
+    // The publisher SDK on the desktop's own services: its chain starts from the splash.
+    Qez::Components::AutoInitialize::RegisterStartupHooks();
+    // "Splash" is the first scene; the modes join the build list after "Main".
+    Tablewise::GameScreens::Register();
+    Tablewise::Minigames::RegisterModes();
+}
+
 int RunDesktop(const Options& options) {
     Engine::Application::Describe(Description());
     // One program per data folder: a second one would write over the first one's saves.
@@ -123,13 +136,7 @@ int RunDesktop(const Options& options) {
     // Headless, the screen keeps the window's default shape, so the game lays out the same.
     if (!window) Engine::Screen::SetResolution(Engine::WindowOptions{}.width, Engine::WindowOptions{}.height);
 
-    Vorlane::RegisterCoreStartupHooks();
-    Vorlane::UI::RegisterUiStartupHooks();
-    Tablewise::RegisterViewStartupHooks();
-    Tablewise::GameScreens::RegisterStartupHooks();
-    // "Splash" is the first scene; the modes join the build list after "Main".
-    Tablewise::GameScreens::Register();
-    Tablewise::Minigames::RegisterModes();
+    RegisterGame();
     Engine::Boot();
 
     using Clock = std::chrono::steady_clock;

@@ -74,6 +74,9 @@ Engine::Camera* ModeCamera(Engine::Transform* parent, Engine::Vector3 localPosit
     camera->SetOrthographic(false);
     camera->SetFieldOfView(60);
     camera->SetBackgroundColor(background);
+    // The mode's own layer: the page, popup and message-box layers have orthographic cameras of their
+    // own, and drawn again in perspective they would cover the level.
+    camera->SetCullingMask(1u << 0);
     return camera;
 }
 

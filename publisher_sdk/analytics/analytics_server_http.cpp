@@ -36,6 +36,15 @@ struct AnalyticsServerHttpImpl::State {
     std::unordered_set<std::string> inFlight;
     // Every accepted event until the server has it (or it fails for good), under "Qez.EventData".
     ParkedEvents parked{Constants::EventData, /*deleteWhenEmpty=*/false};
+    // Set once the missing analytics address has been told.
+    bool noAddressTold = false;
+    // Without an analytics address (a build without publisher services) events stay parked as if
+    // offline; that is told once.
+    bool HasAddress() {
+        if (noAddressTold) return false;
+        noAddressTold = RequestRunner::SkipWithoutAddress(RequestType::Analytics, "Analytics", "Send");
+        return !noAddressTold;
+    }
 
     static ParkedEvents::Text TextOf(const StoredEvent& e) { return {e.owner, e.text, nullptr}; }
     // The events read from a buffer, their texts kept.
@@ -143,6 +152,10 @@ void AnalyticsServerHttpImpl::Send(std::shared_ptr<const EventBase> item) {
     }
     // Stored before it is sent, and kept until the server has it.
     const std::uint64_t stored = _state->parked.Put(item->Id, State::TextOf(StoredEvent::Of(item)));
+    if (!_state->HasAddress()) {
+        OnPushError(RequestError{}, item);
+        return;
+    }
     if (InternetConnectionUtils::IsConnected()) {
         _state->sessionIds.insert(item->Id);
         _state->sessionEvents.push_back(item);
@@ -210,7 +223,8 @@ void AnalyticsServerHttpImpl::LoadOfflineBuffer() {
 Engine::Routine AnalyticsServerHttpImpl::RetryFailedEvents(std::shared_ptr<State> state) {
     for (;;) {
         co_await Engine::WaitUntil(
-            [&] { return InternetConnectionUtils::IsConnected() && !state->failedEvents.empty(); });
+            [&] { return InternetConnectionUtils::IsConnected() && !state->failedEvents.empty() &&
+                         state->HasAddress(); });
         Log::Instance().Info(Engine::Format("Retrying {0} failed events", state->failedEvents.size()),
                              "RetryFailedEvents");
         std::vector<EventPtr> copy = state->failedEvents;

@@ -100,6 +100,13 @@ std::string RequestRunner::CutForLog(std::string text) {
     return text;
 }
 
+bool RequestRunner::SkipWithoutAddress(RequestType type, const std::string& what, const std::string& tag) {
+    const auto& settings = Data::Settings::Instance();
+    if (!Data::HTTP::HttpPaths::GetURL(type, settings.DebugMode, settings.DevelopmentMode).empty()) return false;
+    Log::Instance().Info(what + ": no service address is set; skipped.", tag);
+    return true;
+}
+
 void RequestRunner::Fail(const ErrorCallback& error, SDKError kind) {
     if (error) error(RequestError{kind, std::nullopt});
 }

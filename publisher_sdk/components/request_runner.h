@@ -64,6 +64,10 @@ public:
     // A tracking-address call whose answer only gets logged.
     static void AttributionTrack(const std::string& url);
 
+    // True, after one info line naming `what` (tagged `tag`), when the settings give the kind's
+    // service no address: a build without publisher services skips that step instead of failing it.
+    static bool SkipWithoutAddress(RequestType type, const std::string& what, const std::string& tag);
+
     int RequestMethod() const { return _requestMethod; }
     void SetRequestMethod(int method) { _requestMethod = method; }
 

@@ -35,6 +35,11 @@ Qez::Data::Requests::GDPR::BaseRequest GDPR::MakeBase(const std::string& userAdv
 void GDPR::Start(const std::string& userAdvertisingId,
                  std::function<void(Data::SessionConsentResult)> onComplete) {
     _completeAction = std::move(onComplete);
+    // Without the service the flow ends as after a failed request.
+    if (RequestRunner::SkipWithoutAddress(Components::RequestType::GDPRGetConsent, "Consent", "Start")) {
+        OnConsentFailed({});
+        return;
+    }
     GetConsentRequest request;
     static_cast<Qez::Data::Requests::GDPR::BaseRequest&>(request) = MakeBase(userAdvertisingId);
     RequestRunner::Post<GetConsentResponse>(

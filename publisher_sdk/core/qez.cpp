@@ -161,6 +161,11 @@ void Qez::OnGameConfigFetched() {
     auto next = [self] {
         if (Qez* orchestrator = self.Get()) orchestrator->InitAnalytics();
     };
+    if (RequestRunner::SkipWithoutAddress(::Qez::Data::HTTP::RequestType::Ga, "Start-up report",
+                                          "OnGameConfigFetched")) {
+        next();
+        return;
+    }
     RequestRunner::Post<Responses::GA::GAResponse>(
         ::Qez::Data::HTTP::RequestType::Ga, request, false,
         [next](std::optional<Responses::GA::GAResponse>) { next(); },
@@ -279,6 +284,11 @@ void Qez::OnGDPRFlowComplete(::Qez::Internal::GDPR::Data::SessionConsentResult r
         InitAds(MediationMode::MediationSdk);
         return;
     }
+    if (RequestRunner::SkipWithoutAddress(::Qez::Data::HTTP::RequestType::Stepback, "Waterfall configuration",
+                                          "OnGDPRFlowComplete")) {
+        InitAds(MediationMode::MediationSdk);
+        return;
+    }
     Engine::Ref<Qez> self(this);
     QezGameConfig::Instance().GetStepbackConfig(
         UserAdvertisingId(_advertisingId), id,
@@ -347,6 +357,11 @@ Engine::Routine Qez::GetReviewInfoAndroid() {
     auto request = _reviewManager->RequestReviewFlow();
     Engine::WaitUntil done([request] { return request->isDone; });
     co_await done;
+    if (request->error == Platform::ReviewErrorCode::StoreUnavailable) {
+        // A platform without a store (the desktop): nothing to pre-fetch, nothing wrong.
+        Log::Instance().Info("No store review on this platform; nothing to pre-fetch.", "GetReviewInfoAndroid");
+        co_return;
+    }
     if (request->error != Platform::ReviewErrorCode::NoError) {
         Log::Instance().Error(Platform::ToString(request->error), "GetReviewInfoAndroid");
         co_return;

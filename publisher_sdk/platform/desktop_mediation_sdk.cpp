@@ -1,5 +1,8 @@
 #include "publisher_sdk/platform/desktop_mediation_sdk.h"
 
+#include <cmath>
+
+#include "engine/core/format.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/screen.h"
 #include "engine/render/canvas.h"
@@ -126,6 +129,17 @@ void DesktopMediationSdk::ShowRewarded(const std::string& unit) {
     ShowFullscreen(unit, true);
 }
 
+void DesktopMediationSdk::Countdown(Engine::Ref<Engine::Label> label, std::string format) {
+    auto body = [](Engine::Ref<Engine::Label> shown, std::string text) -> Engine::Routine {
+        for (int left = static_cast<int>(std::ceil(kFullscreenSeconds)) - 1; left > 0; --left) {
+            co_await Engine::Delay(1.0, Engine::DelayType::RealTime);
+            if (!shown) co_return;
+            shown->SetText(Engine::Format(text, left));
+        }
+    };
+    Components::CoroutineRunner::Instance()->Begin(body(std::move(label), std::move(format)));
+}
+
 Engine::GameObject* DesktopMediationSdk::MakeOverlay(const std::string& name, int sortingOrder) {
     auto* go = Engine::GameObject::Create(name);
     Engine::SceneManager::KeepAcrossLoads(go);
@@ -144,20 +158,34 @@ void DesktopMediationSdk::ShowFullscreen(const std::string& unit, bool rewarded)
     }
     _ready[unit] = false;
     auto* go = MakeOverlay(rewarded ? "Desktop Rewarded Video" : "Desktop Interstitial", 30000);
-    auto* panel = Engine::GameObject::Create("Panel", go->GetTransform());
-    auto* rect = panel->AddComponent<Engine::RectTransform>();
-    rect->Fill();
-    rect->SetSizeDelta({0, 0});
-    panel->AddComponent<Engine::Image>()->SetColor(rewarded ? Engine::Color(0.35f, 0.15f, 0.45f, 1)
-                                                            : Engine::Color(0.10f, 0.30f, 0.40f, 1));
-    auto* caption = Engine::GameObject::Create("Caption", panel->GetTransform());
-    auto* captionRect = caption->AddComponent<Engine::RectTransform>();
-    captionRect->Fill();
-    captionRect->SetSizeDelta({0, 0});
-    auto* label = caption->AddComponent<Engine::Label>();
-    label->SetText(rewarded ? "Rewarded video (desktop)" : "Interstitial (desktop)");
-    label->SetFontSize(48);
-    label->SetAlignment(Engine::TextAlignment::MiddleCenter);
+    // The game stays dimly visible around a card that tells what the ad is and counts down to its end.
+    auto* backdrop = Engine::GameObject::Create("Backdrop", go->GetTransform());
+    auto* backdropRect = backdrop->AddComponent<Engine::RectTransform>();
+    backdropRect->Fill();
+    backdropRect->SetSizeDelta({0, 0});
+    backdrop->AddComponent<Engine::Image>()->SetColor({0, 0, 0, 0.6f});
+    auto* card = Engine::GameObject::Create("Card", backdrop->GetTransform());
+    auto* cardRect = card->AddComponent<Engine::RectTransform>();
+    cardRect->SetAnchors({0.1f, 0.32f}, {0.9f, 0.68f});
+    cardRect->SetSizeDelta({0, 0});
+    card->AddComponent<Engine::Image>()->SetColor(rewarded ? Engine::Color(0.35f, 0.15f, 0.45f, 1)
+                                                           : Engine::Color(0.10f, 0.30f, 0.40f, 1));
+    auto text = [card](const char* name, Engine::Vector2 min, Engine::Vector2 max, float size) {
+        auto* part = Engine::GameObject::Create(name, card->GetTransform());
+        auto* rect = part->AddComponent<Engine::RectTransform>();
+        rect->SetAnchors(min, max);
+        rect->SetSizeDelta({0, 0});
+        auto* label = part->AddComponent<Engine::Label>();
+        label->SetFontSize(size);
+        label->SetAlignment(Engine::TextAlignment::MiddleCenter);
+        return label;
+    };
+    text("Caption", {0.05f, 0.5f}, {0.95f, 0.9f}, 44)
+        ->SetText(rewarded ? "Rewarded video (desktop)" : "Interstitial (desktop)");
+    Engine::Label* countdown = text("Countdown", {0.05f, 0.1f}, {0.95f, 0.45f}, 34);
+    const char* countdownFormat = rewarded ? "Reward in {0} s" : "Closes in {0} s";
+    countdown->SetText(Engine::Format(countdownFormat, static_cast<int>(std::ceil(kFullscreenSeconds))));
+    Countdown(Engine::Ref<Engine::Label>(countdown), countdownFormat);
     _panel = Engine::Ref<Engine::GameObject>(go);
 
     if (rewarded) {

@@ -1,13 +1,18 @@
 #pragma once
 // The mediation SDK on a desktop: ads "load" in the next frame; an interstitial or a rewarded video is
-// a full-screen placeholder panel for two seconds of real time (a rewarded one pays its reward), and
-// a banner is a coloured strip at the bottom of the window. Every ad path can so be seen and played.
+// a card over the dimmed window that counts down two seconds of real time (a rewarded one then pays
+// its reward), and a banner is a coloured strip at the bottom of the window. Every ad path can so be
+// seen and played.
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "publisher_sdk/platform/mediation_sdk.h"
+
+namespace Engine {
+class Label;
+}
 
 namespace Qez::Platform {
 
@@ -38,6 +43,8 @@ public:
 
 private:
     void ShowFullscreen(const std::string& unit, bool rewarded);
+    // Counts the card's label down once a second of real time, from the whole seconds the ad lasts.
+    static void Countdown(Engine::Ref<Engine::Label> label, std::string format);
     Engine::GameObject* MakeOverlay(const std::string& name, int sortingOrder);
 
     std::map<std::string, bool> _ready;

@@ -11,8 +11,11 @@
 #include "engine/runtime/startup.h"
 #include "engine/scene/resources.h"
 #include "shell/gameplay/bubble_view.h"
+#include "shell/startup/game_screens.h"
+#include "shell/widgets/layer_extensions.h"
 #include "shell/widgets/buttons.h"
 #include "ui/text/text.h"
+#include "ui/views/view.h"
 
 namespace Tablewise {
 
@@ -87,11 +90,14 @@ void BubbleView::BuildTemplate() {
         settings.text = "No video available";
         settings.boundary = {4, 0.8f};
         settings.color = {255, 255, 255, 0};
+        GameScreens::UseFont(settings);
         auto* note = Engine::GameObject::Create("Message", go->GetTransform());
         auto* message = note->AddComponent<Vorlane::UI::Text>(std::move(settings));
 
         go->AddComponent<BubbleView>(container->GetTransform(), bubble->GetTransform(), icon->GetTransform(),
                                      button, fx, message);
+        // It wanders over the page's camera bounds, so the page camera draws it and takes its taps.
+        LayerExtensions::SetLayerRecursive(go, Vorlane::UI::LayerManager::Page());
         return go;
     });
     Vorlane::UI::Recycler::RegisterTemplate(typeid(BubbleView), TemplatePath);

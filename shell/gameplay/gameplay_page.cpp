@@ -463,7 +463,18 @@ Engine::Task<> GamePlayPage::Celebrate() {
     }
     Engine::Ref<BaseGameMode> mode = _currentGameMode;
     Engine::Task<> close = mode ? mode->AnimateClose() : Engine::CompletedTask();
+    if (BaseMessageBox::IsCloseValid()) UnblockWhileMessageBoxOpen(Engine::Ref<GamePlayPage>(this)).Forget();
     co_await Engine::WhenAll(std::move(close), Wait(confettiDelay), ShowVictoryPopup());
+}
+
+Engine::Task<> GamePlayPage::UnblockWhileMessageBoxOpen(Engine::Ref<GamePlayPage> page) {
+    // The rate-us prompt opens just before the blocker goes up, and the blocker stands in front of the
+    // message-box layer: it comes down while a box is open (the box's own surroundings keep taps
+    // out), and goes up again only for a flow still ending, since the next level's start takes it
+    // down for good.
+    Vorlane::UI::BlockerManager::Hide();
+    co_await WaitForNoMessageBox();
+    if (page && page->_state == LevelState::Ending) Vorlane::UI::BlockerManager::Show();
 }
 
 Engine::Task<> GamePlayPage::FinishAndLoadNext() {

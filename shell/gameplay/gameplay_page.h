@@ -132,6 +132,8 @@ private:
     // From the blocker to the victory popup, together with the mode's closing animation and the
     // confetti delay; `beforeVictory` runs between the level event and the blocker.
     Engine::Task<> Celebrate();
+    // Lets a message box open at the celebration's start take taps until it has closed.
+    static Engine::Task<> UnblockWhileMessageBoxOpen(Engine::Ref<GamePlayPage> page);
     Engine::Task<> FinishAndLoadNext();
     Engine::Task<> LostFlow();
     Engine::Task<> RestartCore();

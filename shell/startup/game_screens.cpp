@@ -105,11 +105,7 @@ Vorlane::UI::Text* TextPart(const char* name, Transform* parent, const std::stri
     go->GetTransform()->SetLocalPosition(at);
     Vorlane::UI::TextSettings s;
     s.text = value;
-    s.font = GameScreens::Font();
-    if (s.font) {
-        auto materials = Vorlane::UI::TextData::Instance().MaterialsOf(s.font.get());
-        if (!materials.empty()) s.material = materials.front();
-    }
+    GameScreens::UseFont(s);
     s.boundary = boundary;
     s.color = Color32::From(color);
     return go->AddComponent<Vorlane::UI::Text>(std::move(s));
@@ -276,6 +272,10 @@ GameObject* BuildGamePlayPage(Transform* parent) {
 
     go->AddComponent<GamePlayPage>(parts);
     LayerExtensions::SetLayerRecursive(go, Vorlane::UI::LayerManager::Page());
+    // The confetti celebrates over the victory popup's dimming (popups dim on their own layer), in
+    // front of the panel but behind its texts.
+    confetti->SetLayer(Vorlane::UI::LayerManager::Popup());
+    fx->SetSortingOrder(1);
     return go;
 }
 
@@ -298,6 +298,13 @@ std::shared_ptr<Engine::Font> GameScreens::Font() {
     data.Fonts.push_back(font);
     data.Materials.push_back(std::make_shared<Vorlane::UI::MaterialData>(font, material));
     return font;
+}
+
+void GameScreens::UseFont(Vorlane::UI::TextSettings& settings) {
+    settings.font = Font();
+    if (!settings.font) return;
+    auto materials = Vorlane::UI::TextData::Instance().MaterialsOf(settings.font.get());
+    if (!materials.empty()) settings.material = materials.front();
 }
 
 void GameScreens::Register() {

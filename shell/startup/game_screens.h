@@ -8,6 +8,10 @@ namespace Engine {
 class Font;
 }
 
+namespace Vorlane::UI {
+struct TextSettings;
+}
+
 namespace Tablewise {
 
 struct EntryPoint {
@@ -40,6 +44,8 @@ struct GameScreens {
 
     // The font the screens write with: the text configuration's first, else DejaVu.
     static std::shared_ptr<Engine::Font> Font();
+    // Gives a text the screens' font and that font's material; a text without both draws nothing.
+    static void UseFont(Vorlane::UI::TextSettings& settings);
 };
 
 }  // namespace Tablewise

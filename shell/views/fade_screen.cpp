@@ -93,7 +93,8 @@ void FadeScreen::BuildTemplate() {
         // Active: a new element from the recycler is used as it was built.
         auto* go = Engine::GameObject::Create("FadeScreen", parent);
         auto texture = std::make_shared<Engine::Texture2D>(1, 1);
-        texture->SetPixel(0, 0, Engine::Color(0, 0, 0, 1));
+        // Translucent: at full alpha the game still shows, dimmed, around a popup.
+        texture->SetPixel(0, 0, Engine::Color(0.05f, 0.03f, 0.02f, kDimAlpha));
         texture->Apply();
         auto* renderer = go->AddComponent<Engine::SpriteRenderer>();
         renderer->SetSprite(Engine::Sprite::Create(texture, {0.5f, 0.5f}, 1.0f));

@@ -22,6 +22,8 @@ public:
     static constexpr Engine::Color DefaultOutColor{1, 1, 1, 1};
     static constexpr float DefaultInValue = 0.7f;
     static constexpr float DefaultDuration = 0.3f;
+    // How dark the screen's sprite is where it covers the game.
+    static constexpr float kDimAlpha = 0.55f;
 
     void OnCreate() override;
 

@@ -140,7 +140,8 @@ TEST(SdkSettings, AssetThenSettingsFileFieldByField) {
         const auto& empty = Data::Settings::Instance();
         EXPECT_TRUE(empty.CipherKey.empty());
         EXPECT_TRUE(empty.Services.Analytics.empty());
-        EXPECT_FALSE(empty.DisableAutoInit);
+        // The shipped asset leaves the start to the game's splash.
+        EXPECT_TRUE(empty.DisableAutoInit);
     }
     Engine::Testing::TestWorld fresh;
     Engine::Resources::SetJson("QezSettings",

@@ -81,6 +81,11 @@ void QezGameConfig::AddDefaults() {
 }
 
 void QezGameConfig::Fetch(const std::string& userAdvertisingId) {
+    // Without the service the defaults stay, as after a failed fetch.
+    if (RequestRunner::SkipWithoutAddress(RequestType::GetGameConfig, "Remote configuration", "Fetch")) {
+        GameConfigFetched();
+        return;
+    }
     ConfigRequest request;
     request.AdvertisingId = userAdvertisingId;
     request.BundleId = DeviceDataUtil::BundleId();

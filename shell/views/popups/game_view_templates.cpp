@@ -1,5 +1,8 @@
 #include "shell/views/popups/game_view_templates.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "shell/views/popups/defeat_popup.h"
 #include "shell/views/popups/settings_popup.h"
 #include "shell/views/popups/upgrade_popup.h"
+#include "shell/startup/game_screens.h"
 #include "shell/views/popups/victory_popup.h"
 #include "shell/widgets/buttons.h"
 #include "shell/widgets/layer_extensions.h"
@@ -37,8 +41,10 @@ using Engine::Vector3;
 using Vorlane::UI::Text;
 
 // The layout: a panel of about 4 by 5 world units in the middle of the view, in front of a screen-wide
-// area that takes the taps the panel does not (2D colliders: the lowest z is hit first).
+// area that takes the taps the panel does not (2D colliders: the lowest z is hit first). The whole view
+// is drawn at kViewScale, so a panel spans about two thirds of the 10.8 units of a phone's width.
 constexpr Vector2 kPanelSize{4.2f, 5.0f};
+constexpr float kViewScale = 1.7f;
 constexpr Color kPanelColor{1.0f, 0.97f, 0.9f, 1.0f};
 constexpr Color kButtonColor{0.36f, 0.72f, 0.35f, 1.0f};
 constexpr Color kQuietButtonColor{0.85f, 0.45f, 0.35f, 1.0f};
@@ -53,6 +59,65 @@ std::shared_ptr<Engine::Sprite> WhiteSprite() {
     auto sprite = Engine::Sprite::Create(texture, {0.5f, 0.5f}, 1.0f);
     shared = sprite;
     return sprite;
+}
+
+// A sprite painted pixel by pixel: `paint` gets each pixel's centre.
+std::shared_ptr<Engine::Sprite> Painted(int width, int height, float pixelsPerUnit,
+                                        const std::function<Color(float x, float y)>& paint) {
+    auto texture = std::make_shared<Engine::Texture2D>(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) texture->SetPixel(x, y, paint(x + 0.5f, y + 0.5f));
+    texture->Apply();
+    return Engine::Sprite::Create(texture, {0.5f, 0.5f}, pixelsPerUnit);
+}
+
+// 1 inside a disc of `radius` at `distance` from its centre, 0 outside, with a one-pixel soft edge.
+float Inside(float distance, float radius) {
+    return std::clamp(radius - distance + 0.5f, 0.0f, 1.0f);
+}
+
+// A switch: a rounded track with its knob at the right, green, when on, and at the left, grey, when off.
+std::shared_ptr<Engine::Sprite> SwitchSprite(bool on) {
+    constexpr int w = 96, h = 48;
+    constexpr float r = h * 0.5f;
+    const Color track = on ? Color(0.30f, 0.62f, 0.36f, 1) : Color(0.62f, 0.60f, 0.58f, 1);
+    const float knobX = on ? w - r : r;
+    return Painted(w, h, 96.0f, [&](float px, float py) {
+        float cx = std::clamp(px, r, w - r);
+        float knob = Inside(std::hypot(px - knobX, py - r), r - 5);
+        Color c = track * (1 - knob) + Color(1, 1, 1, 1) * knob;
+        c.a = Inside(std::hypot(px - cx, py - r), r);
+        return c;
+    });
+}
+
+// A round yellow face with a frown.
+std::shared_ptr<Engine::Sprite> SadFaceSprite() {
+    constexpr int size = 128;
+    constexpr float c = size * 0.5f, r = c - 2;
+    const Color skin(1.0f, 0.8f, 0.25f, 1), ink(0.35f, 0.22f, 0.1f, 1);
+    return Painted(size, size, 80.0f, [&](float px, float py) {
+        float eyes = std::max(Inside(std::hypot(px - c + 22, py - c - 16), 9),
+                              Inside(std::hypot(px - c - 22, py - c - 16), 9));
+        // The upper half of a ring below the eyes: a mouth turned down at its ends.
+        float mouth = py > c - 48 ? Inside(std::abs(std::hypot(px - c, py - (c - 48)) - 30), 4) : 0.0f;
+        float line = std::max(eyes, mouth);
+        Color color = skin * (1 - line) + ink * line;
+        color.a = Inside(std::hypot(px - c, py - c), r);
+        return color;
+    });
+}
+
+// Three quarters of a ring, so its turning shows.
+std::shared_ptr<Engine::Sprite> SpinnerSprite() {
+    constexpr int size = 64;
+    constexpr float outer = size * 0.5f - 1, inner = outer - 9;
+    return Painted(size, size, 100.0f, [&](float px, float py) {
+        float dx = px - size * 0.5f, dy = py - size * 0.5f;
+        float d = std::hypot(dx, dy);
+        bool gap = dx > 0 && dy > 0;
+        return Color(1, 1, 1, gap ? 0.0f : std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f));
+    });
 }
 
 GameObject* Child(const char* name, Transform* parent, Vector3 localPosition = {0, 0, 0}) {
@@ -73,13 +138,15 @@ Engine::SpriteRenderer* Box(const char* name, Transform* parent, Vector2 size, C
 }
 
 Text* Label(const char* name, Transform* parent, std::string value, Vector2 boundary, Vector3 localPosition,
-            bool richText = false, int order = 5) {
+            bool richText = false, int order = 5, bool wrap = false) {
     Vorlane::UI::TextSettings s;
     s.text = std::move(value);
     s.boundary = boundary;
     s.color = Engine::Color32::From(kTextColor);
     s.richText = richText;
     s.sortingOrder = order;
+    s.lineBreaking = wrap;
+    GameScreens::UseFont(s);
     return Child(name, parent, localPosition)->AddComponent<Text>(std::move(s));
 }
 
@@ -108,6 +175,7 @@ struct Frame {
 Frame MakeFrame(const std::string& name, Transform* parent, Vector2 panelSize = kPanelSize) {
     Frame f;
     f.root = GameObject::Create(name, parent);
+    f.root->GetTransform()->SetLocalScale({kViewScale, kViewScale, 1});
     GameObject* outside = Child("Outside", f.root->GetTransform(), {0, 0, 1});
     Hit(outside, {100, 100});
     f.closeArea = outside->AddComponent<Button>();
@@ -129,7 +197,7 @@ GameObject* BuildVictory(Transform* parent) {
         Child("Animation", f.container, {0, 0.8f, 0})->AddComponent<Engine::SkeletonAnimation>(data);
     Box("Ribbon", f.container, {3.6f, 0.8f}, kButtonColor, {0, 1.8f, 0}, 2);
     Label("Title", f.container, "Well done!", {3.2f, 0.6f}, {0, 1.8f, -0.01f});
-    Text* task = Label("TaskText", f.container, "", {3.6f, 1.2f}, {0, -0.6f, -0.01f});
+    Text* task = Label("TaskText", f.container, "", {3.6f, 1.2f}, {0, -0.6f, -0.01f}, false, 5, true);
     f.root->AddComponent<VictoryPopup>(f.container, std::vector<Button*>{}, animation, task);
     Finish(f.root, Vorlane::UI::LayerManager::Popup());
     return f.root;
@@ -139,7 +207,9 @@ GameObject* BuildDefeat(Transform* parent) {
     Frame f = MakeFrame("DefeatPopup", parent);
     Label("Title", f.container, "Oh no!", {3.2f, 0.6f}, {0, 1.9f, -0.01f});
     GameObject* smile = Child("Smile", f.container, {0, 0.5f, -0.02f});
-    Box("Face", smile->GetTransform(), {1.6f, 1.6f}, {1.0f, 0.8f, 0.25f, 1.0f}, {0, 0, 0}, 3);
+    auto* face = Child("Face", smile->GetTransform())->AddComponent<Engine::SpriteRenderer>();
+    face->SetSprite(SadFaceSprite());
+    face->SetSortingOrder(3);
     Button* reset = ScalingButton("ResetButton", f.container, {0, -1.6f, -0.02f}, {2.6f, 0.8f}, kButtonColor,
                                   "Try again");
     f.root->AddComponent<DefeatPopup>(f.container, std::vector<Button*>{}, reset, smile->GetTransform());
@@ -155,9 +225,14 @@ GameObject* BuildSettings(Transform* parent) {
         ScalingButton("CloseButton", f.container, {1.8f, 2.2f, -0.02f}, {0.6f, 0.6f}, kQuietButtonColor, "X");
     GameObject* haptic = Child("HapticCheckBox", f.container, {0, 0.9f, -0.02f});
     Hit(haptic, {3.0f, 0.7f});
-    Box("Background", haptic->GetTransform(), {3.0f, 0.7f}, kButtonColor, {0, 0, 0}, 2);
-    Label("Label", haptic->GetTransform(), "Vibration", {2.6f, 0.6f}, {0, 0, -0.01f});
-    parts.hapticCheckBox = haptic->AddComponent<Vorlane::UI::CheckBox>();
+    Box("Background", haptic->GetTransform(), {3.0f, 0.7f}, {0.93f, 0.88f, 0.80f, 1}, {0, 0, 0}, 2);
+    Label("Label", haptic->GetTransform(), "Vibration", {1.6f, 0.5f}, {-0.6f, 0, -0.01f});
+    auto* state = Child("Switch", haptic->GetTransform(), {0.85f, 0, -0.01f})
+                      ->AddComponent<Engine::SpriteRenderer>();
+    state->SetSortingOrder(3);
+    auto on = SwitchSprite(true), off = SwitchSprite(false);
+    state->SetSprite(off);
+    parts.hapticCheckBox = haptic->AddComponent<SpriteReplaceCheckBox>(state, on, off);
     parts.shareButton =
         ScalingButton("ShareButton", f.container, {0, -0.3f, -0.02f}, {3.0f, 0.8f}, kButtonColor, "Share");
     parts.shareButtonRewardText = Label("RewardText", parts.shareButton->GetTransform(), "", {1.2f, 0.5f},
@@ -199,6 +274,7 @@ GameObject* BuildUpgrade(Transform* parent) {
 
 GameObject* BuildDebug(Transform* parent) {
     GameObject* root = GameObject::Create("DebugPopup", parent);
+    root->GetTransform()->SetLocalScale({kViewScale, kViewScale, 1});
     Transform* t = root->GetTransform();
     Box("Panel", t, kPanelSize, kPanelColor, {0, 0, 0.1f}, 1);
     DebugPopup::Parts parts;
@@ -233,10 +309,14 @@ GameObject* BuildRateUs(Transform* parent) {
 
 GameObject* BuildInternetCheck(Transform* parent) {
     Frame f = MakeFrame("InternetCheckMessageBox", parent, {4.2f, 3.0f});
-    Label("Message", f.container, "No internet connection", {3.6f, 0.8f}, {0, 0.6f, -0.01f});
+    Label("Message", f.container, "No internet connection", {3.6f, 0.8f}, {0, 0.6f, -0.01f}, false, 5, true);
     auto* ok =
         ScalingButton("OkButton", f.container, {0, -0.7f, -0.02f}, {2.4f, 0.7f}, kButtonColor, "Retry");
-    auto* indicator = Box("LoadingIndicator", f.container, {0.6f, 0.6f}, kButtonColor, {0, -0.7f, -0.03f}, 3);
+    auto* indicator =
+        Child("LoadingIndicator", f.container, {0, -0.7f, -0.03f})->AddComponent<Engine::SpriteRenderer>();
+    indicator->SetSprite(SpinnerSprite());
+    indicator->SetColor(kButtonColor);
+    indicator->SetSortingOrder(3);
     f.root->AddComponent<InternetCheckMessageBox>(f.container, std::vector<Button*>{}, indicator, ok);
     Finish(f.root, Vorlane::UI::LayerManager::MessageBox());
     return f.root;
@@ -244,7 +324,8 @@ GameObject* BuildInternetCheck(Transform* parent) {
 
 GameObject* BuildInfo(Transform* parent) {
     Frame f = MakeFrame("InfoMessageBox", parent, {4.2f, 2.4f});
-    Text* message = Label("Message", f.container, "", {3.6f, 1.6f}, {0, 0, -0.01f});
+    // Authored messages run to a sentence or two: they wrap rather than shrink.
+    Text* message = Label("Message", f.container, "", {3.6f, 1.6f}, {0, 0, -0.01f}, false, 5, true);
     // The tap area covers the panel, in front of it.
     GameObject* tap = Child("TapArea", f.container, {0, 0, -0.1f});
     Hit(tap, {4.2f, 2.4f});

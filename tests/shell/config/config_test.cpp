@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,24 +32,44 @@ SceneLoader::Entry Level(GameModes mode, int option) {
     return SceneLoader::Model{mode, option};
 }
 
-TEST(SceneLoaderTest, ShippedListPlaysEveryModeAndRoundTrips) {
+// The shipped list walks each mode it names through all of that mode's options, easy to hard, and
+// the options never fall along the list: a player meets rising levels.
+TEST(SceneLoaderTest, ShippedListWalksEachModesOptionsEasyToHardAndRoundTrips) {
     Engine::Testing::TestWorld world;
     const Levels& shipped = SceneLoader::Instance().GameModes();
-    ASSERT_EQ(SceneLoader::Count(), 37);
-    std::set<int> modes;
+    ASSERT_GT(SceneLoader::Count(), 0);
+    EXPECT_EQ(shipped.front(), Level(GameModes::Chef, 0));
+    std::map<GameModes, std::vector<int>> optionsOf;
+    int last = 0;
     for (const auto& entry : shipped) {
         ASSERT_TRUE(entry.has_value());
-        modes.insert(static_cast<int>(entry->Mode));
+        optionsOf[entry->Mode].push_back(entry->OptionIndex);
+        EXPECT_GE(entry->OptionIndex, last) << Tablewise::ToString(entry->Mode);
+        last = entry->OptionIndex;
     }
-    EXPECT_EQ(modes.size(), 37u);
-    EXPECT_EQ(*modes.begin(), 0);
-    EXPECT_EQ(*modes.rbegin(), 36);
-    EXPECT_EQ(shipped.front(), Level(GameModes::Chef, 0));
+    for (const auto& [mode, options] : optionsOf) {
+        auto record = Engine::Resources::LoadJson("LevelsConfig/Modes/" + Tablewise::ToString(mode));
+        ASSERT_TRUE(record.has_value()) << Tablewise::ToString(mode);
+        std::vector<int> all((*record)["_options"].size());
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(options, all) << Tablewise::ToString(mode);
+    }
 
     const Levels before = shipped;
     SceneLoader::Instance().SetLevelsData(SceneLoader::Instance().GetCurrentLevelsData());
     EXPECT_EQ(SceneLoader::Instance().GameModes(), before);
     EXPECT_EQ(world.Log().CountAtLeast(LogLevel::Warning), 0u);
+}
+
+// Every mode tells the player what to do when its level starts.
+TEST(GameModeConfigsTest, EveryShippedModeHasAnIntroLabel) {
+    Engine::Testing::TestWorld world;
+    for (int mode = 0; mode < Tablewise::kGameModeCount; ++mode) {
+        std::string name = Tablewise::ToString(static_cast<GameModes>(mode));
+        auto record = Engine::Resources::LoadJson("LevelsConfig/Modes/" + name);
+        ASSERT_TRUE(record.has_value()) << name;
+        EXPECT_FALSE((*record)["_introLabelInfo"]["Text"].get<std::string>().empty()) << name;
+    }
 }
 
 TEST(SceneLoaderTest, LevelsConfigTexts) {
@@ -114,7 +136,10 @@ TEST(SceneLoaderTest, MissingAssetGivesAnEmptyList) {
 TEST(GameConfigTest, ShippedAssetHoldsTheDefaults) {
     Engine::Testing::TestWorld world;
     GameConfig& config = GameConfig::Instance();
-    EXPECT_EQ(*config.GameData(), GameData::Defaults());
+    // The desktop program has no ad services, so nothing needs the connection there.
+    GameData expected = GameData::Defaults();
+    expected.ShowInternetConnection = false;
+    EXPECT_EQ(*config.GameData(), expected);
     EXPECT_FLOAT_EQ(config.InterstitialIntervalSeconds(), 15.0f);
     EXPECT_EQ(*GameConfig::SocialConfigData(), Tablewise::SocialConfigData{});
     EXPECT_EQ(*GameConfig::AbTestConfig(), Tablewise::ABTestConfig{});

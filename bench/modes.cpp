@@ -1,9 +1,10 @@
 // Each mode's scripted playthrough, headless: the median and the 99th percentile of the engine frame
 // (our own work: scripts, tweens, input, physics, the null backend's draw lists) over a whole level.
+// Each frame is timed by this thread's CPU time, so other processes preempting it do not count.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct Frames {
     std::vector<double> ms;
@@ -50,9 +55,9 @@ void PlayMode(benchmark::State& state, Tablewise::GameModes gameMode, const char
     for (auto _ : state) {
         Engine::Testing::TestWorld world;
         auto frame = [&] {
-            auto start = Clock::now();
+            double start = ThreadCpuMs();
             world.RunFrame();
-            frames.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            frames.ms.push_back(ThreadCpuMs() - start);
             if (waitForPool) Engine::ThreadPool::WaitIdle();
         };
         ModeSession session(gameMode, frame);

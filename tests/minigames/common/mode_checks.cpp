@@ -4,8 +4,6 @@
 
 #include "engine/platform/screen.h"
 #include "engine/runtime/thread_pool.h"
-#include "minigames/all_modes.h"
-#include "minigames/common/mode_registry.h"
 
 namespace MinigameTesting {
 
@@ -80,21 +78,5 @@ void ModeChecksPicture::Check(const ModeChecks& checks) {
     EXPECT_GT(edgeShare(false, 1), 0.95) << "the bottom edge shows the clear colour";
     EXPECT_GT(edgeShare(false, h - 2), 0.95) << "the top edge shows the clear colour";
 }
-
-namespace {
-
-// Every mode the game registers brings its player and its three checks.
-TEST(ModeChecksTest, EveryRegisteredModeHasItsThreeChecks) {
-    std::vector<Tablewise::GameModes> missing;
-    for (const auto& registration : Tablewise::Minigames::AllModes())
-        if (!CheckedModes().count(registration.mode)) missing.push_back(registration.mode);
-    EXPECT_TRUE(missing.empty()) << "without checks: " << ::testing::PrintToString([&] {
-        std::vector<std::string> names;
-        for (auto m : missing) names.push_back(Tablewise::ToString(m));
-        return names;
-    }());
-}
-
-}  // namespace
 
 }  // namespace MinigameTesting

@@ -6,7 +6,7 @@
 // makes ChefChecks.EveryOptionIsWonAndTheSameScriptEndsTheSameWay (each shipped option played twice
 // by the mode's player, won once, with equal state hashes), ChefChecks.ThreeLevelsInARow (the level
 // loop through the gameplay page) and ChefFraming.ClearOfTheHudFillingTheWindow (the
-// picture), and files the mode, so that a registered mode without them fails the kit's test.
+// picture). A registered mode without that line in its tests fails the kit's test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,15 +68,6 @@ struct ModeChecks {
     std::function<std::vector<const Engine::GameObject*>(Tablewise::BaseGameMode*)> alsoInView;
 };
 
-// The modes whose checks are in this test program.
-inline std::set<Tablewise::GameModes>& CheckedModes() {
-    static std::set<Tablewise::GameModes> modes;
-    return modes;
-}
-inline bool FileChecks(Tablewise::GameModes mode) {
-    return CheckedModes().insert(mode).second;
-}
-
 void CheckPlaythroughs(const ModeChecks& checks);
 void CheckLevelLoop(const ModeChecks& checks);
 
@@ -91,9 +82,11 @@ protected:
 
 }  // namespace MinigameTesting
 
+// Name is the mode's `Tablewise::GameModes` value: each mode's tests are a program of their own, so
+// the kit's test finds the modes that have their checks by this line in their sources.
 #define TABLEWISE_MODE_CHECKS(Name, makeChecks)                                                       \
     namespace {                                                                                       \
-    [[maybe_unused]] const bool Name##ChecksFiled = ::MinigameTesting::FileChecks((makeChecks).mode); \
+    static_assert(::Tablewise::GameModes::Name == ::Tablewise::GameModes::Name);                      \
     TEST(Name##Checks, EveryOptionIsWonAndTheSameScriptEndsTheSameWay) {                              \
         ::MinigameTesting::CheckPlaythroughs(makeChecks);                                             \
     }                                                                                                 \

@@ -123,16 +123,20 @@ TEST_F(DesktopAppTest, RejectsBadOptions) {
 }
 
 // The game from the splash to the first level under a virtual display, for a few hundred frames.
+// The frame count bounds the run; the deadline only catches a hang, so a busy machine (software
+// drawing under the sanitizers) must not reach it: about 15 s quiet, sixty times that.
 TEST_F(DesktopAppTest, TheGameStartsToTheGameplayPageUnderAVirtualDisplay) {
     REQUIRE_DESKTOP_PROGRAM();
     TABLEWISE_REQUIRE_VIRTUAL_DISPLAY();
     std::string png = dir + "/window.png";
+    const int deadlineSeconds = 900;
     auto run = RunProgram(program, {"--window", "--frames", "420", "--screenshot", png},
                           {{"DISPLAY", Engine::Testing::VirtualDisplay::Name()},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
                            {"LP_NUM_THREADS", "0"},
                            {"SDL_VIDEODRIVER", "x11"},
-                           {"TABLEWISE_DATA_DIR", dir + "/data"}});
+                           {"TABLEWISE_DATA_DIR", dir + "/data"}},
+                          deadlineSeconds);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Ran 420 frames of scene Chef in a window."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;

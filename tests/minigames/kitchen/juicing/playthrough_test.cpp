@@ -101,4 +101,4 @@ MinigameTesting::ModeChecks JuicingChecks() {
 
 }  // namespace
 
-TABLEWISE_MODE_CHECKS(Juicing, JuicingChecks())
+TABLEWISE_MODE_CHECKS(Juicer, JuicingChecks())

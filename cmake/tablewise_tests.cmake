@@ -1,0 +1,116 @@
+# The test binaries: one per layer from tests/<layer>/, and one per mode from
+# tests/minigames/<group>/<mode>/, so that a new mode folder gets its own binary. Each binary runs
+# whole in one process, and ctest runs each of its tests in a process of its own.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Shared test helpers (the loopback HTTP(S) server, the virtual display of the window tests); any test
+# binary may use them.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+set(tablewise_virtual_display "${CMAKE_SOURCE_DIR}/tests/engine/backends/desktop/virtual_display.cpp")
+file(GLOB support_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+add_library(test_support STATIC ${support_srcs} ${tablewise_virtual_display})
+target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(test_support PUBLIC engine PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+
+# Lines of "<binary>\t<source>;<source>..." that scripts/test reads to pick and order the binaries.
+set(tablewise_manifest "")
+
+function(tablewise_test_binary target layer)
+  cmake_parse_arguments(arg "OWN_PCH" "PCH_FROM" "" ${ARGN})
+  set(srcs ${arg_UNPARSED_ARGUMENTS})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${layer} ${TABLEWISE_KITS_${layer}} ${tablewise_test_common_${layer}}
+    test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE TABLEWISE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The tests' own sources are light next to the code they drive (and the kits that play it, built
+  # like their layer); optimised less, they compile a third faster.
+  if(TABLEWISE_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  endif()
+  if(arg_PCH_FROM)
+    tablewise_precompile(${target} "" REUSE ${arg_PCH_FROM})
+  elseif(arg_OWN_PCH)
+    tablewise_precompile(${target} "${TABLEWISE_TEST_PCH_HEADERS}" ALWAYS)
+  else()
+    tablewise_precompile(${target} "${TABLEWISE_TEST_PCH_HEADERS}")
+  endif()
+  # Listed when ctest runs, not after each link: the build never waits for a test binary to start.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
+    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  list(JOIN srcs ";" joined)
+  set(tablewise_manifest "${tablewise_manifest}${target}\t${joined}\n" PARENT_SCOPE)
+endfunction()
+
+# The mode binaries and tests_minigames share the helpers of tests/minigames/common/ (the fixture and
+# the three checks every mode owes): every source there that is not itself a test.
+file(GLOB minigames_test_common_srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/minigames/common/*.cpp")
+list(FILTER minigames_test_common_srcs EXCLUDE REGEX "_test\\.cpp$")
+if(minigames_test_common_srcs)
+  add_library(minigames_test_common STATIC ${minigames_test_common_srcs})
+  target_include_directories(minigames_test_common PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(minigames_test_common PUBLIC minigames ${TABLEWISE_KITS_minigames} test_support
+    GTest::gtest GTest::gmock)
+  set(tablewise_test_common_minigames minigames_test_common)
+endif()
+
+foreach(layer engine core ui publisher_sdk shell minigames app)
+  file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp")
+  list(REMOVE_ITEM tsrcs "${tablewise_virtual_display}")
+  if(layer STREQUAL "minigames" AND minigames_test_common_srcs)
+    list(REMOVE_ITEM tsrcs ${minigames_test_common_srcs})
+  endif()
+  set(mode_dirs)
+  if(layer STREQUAL "minigames")
+    # tests/minigames/<group>/<mode>/: each mode folder with sources is a binary of its own.
+    file(GLOB mode_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/minigames/*/*")
+  endif()
+  set(modes)
+  foreach(mode_dir ${mode_dirs})
+    if(NOT IS_DIRECTORY "${mode_dir}")
+      continue()
+    endif()
+    set(msrcs)
+    set(rest)
+    string(LENGTH "${mode_dir}/" prefix_length)
+    foreach(src ${tsrcs})
+      string(SUBSTRING "${src}" 0 ${prefix_length} prefix)
+      if(prefix STREQUAL "${mode_dir}/")
+        list(APPEND msrcs "${src}")
+      else()
+        list(APPEND rest "${src}")
+      endif()
+    endforeach()
+    if(msrcs)
+      set(tsrcs ${rest})
+      list(APPEND modes "${mode_dir}")
+      set(msrcs_${mode_dir} ${msrcs})
+    endif()
+  endforeach()
+  if(tsrcs)
+    tablewise_test_binary(tests_${layer} ${layer} ${tsrcs})
+  endif()
+  set(pch_from)
+  foreach(mode_dir ${modes})
+    get_filename_component(mode ${mode_dir} NAME)
+    get_filename_component(group_dir ${mode_dir} DIRECTORY)
+    get_filename_component(group ${group_dir} NAME)
+    set(target tests_${layer}_${mode})
+    if(TARGET ${target})
+      set(target tests_${layer}_${group}_${mode})
+    endif()
+    # Every mode binary is built with the same flags: the first one's precompiled headers serve all.
+    if(pch_from)
+      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} PCH_FROM ${pch_from})
+    else()
+      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} OWN_PCH)
+      set(pch_from ${target})
+    endif()
+  endforeach()
+endforeach()
+
+file(WRITE "${CMAKE_BINARY_DIR}/test_binaries.txt" "${tablewise_manifest}")

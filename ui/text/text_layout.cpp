@@ -138,6 +138,8 @@ void Text::UpdateLines(bool fromRecords) {
             if (feed) {
                 widest = std::max(widest, width);
                 width = 0;
+            } else if (keep && i + 1 != n) {  // the same advance, just measured
+                width += atStart ? _lineMeasures[i].startAdvance : _lineMeasures[i].advance;
             } else {
                 width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == n, atStart);
             }

@@ -212,6 +212,16 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
     Records info{out.Info};
 
     TextInfo r(options.Style, options.Scale, options.Quality);
+    // The styles the tags read so far give; shared by the records until a tag changes them.
+    TextInfoStyles styles;
+    bool stylesChanged = false;
+    auto store = [&](std::size_t i) {
+        if (stylesChanged) {
+            stylesChanged = false;
+            r.Styles = styles.Empty() ? nullptr : std::make_shared<const TextInfoStyles>(styles);
+        }
+        info.StoreAt(i, r);
+    };
     const Engine::Color ownColor = options.Color.ToColor();
 
     // The text is rewritten as it is scanned: what was examined goes to `parsed`, the rest is read
@@ -230,7 +240,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
         if (hasPending) {
             hasPending = false;
             parsed.push_back(pending);
-            info.StoreAt(i, r);
+            store(i);
             r.QuadData.reset();
             continue;
         }
@@ -243,7 +253,7 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
             out.OnlyOneEmoji = out.CountEmojis == 1 && parsed.empty() && p >= source.size();
             r.QuadData = std::make_shared<UI::QuadData>(options.EmojiData, image->Texture());
             QuadEmojis().emplace(sequence, r.QuadData);
-            info.StoreAt(i, r);
+            store(i);
             pending = Placeholder;
             hasPending = true;
             continue;
@@ -278,42 +288,46 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                     r.FontSize = options.Scale;
                 } else if (Is(name, "<c=")) {
                     out.AnyColor = true;
-                    r.ColorData.reset();
-                    r.GradientData.reset();
+                    stylesChanged = true;
+                    styles.ColorData.reset();
+                    styles.GradientData.reset();
                     for (const auto& gradient : data.Gradients) {
                         if (gradient && gradient->Name == argument) {
-                            r.GradientData = gradient;
+                            styles.GradientData = gradient;
                             if (gradient->Animated) out.AnimateText = true;
                             break;
                         }
                     }
-                    if (!r.GradientData) r.ColorData = GetColor(argument, data, ownColor);
+                    if (!styles.GradientData) styles.ColorData = GetColor(argument, data, ownColor);
                 } else if (Is(name, "</c>")) {
-                    r.ColorData.reset();
-                    r.GradientData.reset();
+                    stylesChanged = true;
+                    styles.ColorData.reset();
+                    styles.GradientData.reset();
                 } else if (Is(name, "<p=") || Is(name, "<preset=")) {
                     for (const auto& preset : data.Presets) {
                         if (!preset || preset->Name != argument) continue;
                         out.AnyColor = true;
+                        stylesChanged = true;
                         out.AnyEffect = out.AnyEffect || preset->IsShadow || preset->IsOutline;
                         SetSize(r, options.Scale, preset->Scale);
                         if (preset->IsGradient) {
-                            r.GradientData = preset->GradientData;
+                            styles.GradientData = preset->GradientData;
                             if (preset->GradientData && preset->GradientData->Animated) out.AnimateText = true;
                         } else {
-                            r.ColorData = std::make_shared<UI::ColorData>();
-                            r.ColorData->Color = preset->Color;
+                            styles.ColorData = std::make_shared<UI::ColorData>();
+                            styles.ColorData->Color = preset->Color;
                         }
-                        if (preset->IsShadow) r.ShadowData = preset->Shadow;
-                        if (preset->IsOutline) r.OutlineData = preset->Outline;
+                        if (preset->IsShadow) styles.ShadowData = preset->Shadow;
+                        if (preset->IsOutline) styles.OutlineData = preset->Outline;
                         break;
                     }
                 } else if (Is(name, "</p>") || Is(name, "</preset>")) {
                     r.FontSize = options.Scale;
-                    r.ColorData.reset();
-                    r.GradientData.reset();
-                    r.ShadowData.reset();
-                    r.OutlineData.reset();
+                    stylesChanged = true;
+                    styles.ColorData.reset();
+                    styles.GradientData.reset();
+                    styles.ShadowData.reset();
+                    styles.OutlineData.reset();
                 } else if (Is(name, "<q=") || Is(name, "<quad=")) {
                     for (const auto& quad : data.Quads) {
                         if (quad && quad->Name == argument) {
@@ -331,13 +345,13 @@ void MarkupParser::Parse(std::u16string text, const MarkupOptions& options, cons
                         pending = replacement;
                         hasPending = true;
                     }
-                    info.StoreAt(i, r);
+                    store(i);
                     continue;
                 }
             }
         }
         parsed.push_back(source[p++]);
-        info.StoreAt(i, r);
+        store(i);
         r.QuadData.reset();
     }
     info.Finish();

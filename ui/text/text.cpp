@@ -395,13 +395,18 @@ void Text::UpdateCharacterInfo() {
     auto& missing = _missingGlyphs;
     // Glyphs read so far in this pass, by character: the font's look-up is the dearest step of a long
     // text, and a text repeats few characters. Nothing is requested before the walk ends, so what
-    // was read stays right for the whole walk.
+    // was read stays right for the whole walk; a character the font had no glyph for stays without
+    // one too (a line feed has none), and is already in its request.
     struct Seen {
         bool set = false;
+        bool found = false;
         char32_t character = 0;
         int size = 0;
         UI::FontStyle style = UI::FontStyle::Normal;
         GlyphInfo glyph;
+        bool Is(char32_t c, int s, UI::FontStyle st) const {
+            return set && character == c && size == s && style == st;
+        }
     };
     std::array<Seen, 64> seen;
     for (int pass = 0; pass < 3; ++pass) {
@@ -417,8 +422,9 @@ void Text::UpdateCharacterInfo() {
             const UI::FontStyle style = record.CharacterInfo.style;
             const char32_t character = Utf16::CodePointAt(_hyphenedText, i);
             Seen& slot = seen[character & 63];
-            if (slot.set && slot.character == character && slot.size == size && slot.style == style) {
-                record.CharacterInfo = slot.glyph;
+            if (slot.Is(character, size, style)) {
+                if (slot.found) record.CharacterInfo = slot.glyph;
+                else missing.push_back(i);
                 continue;
             }
             GlyphInfo glyph;
@@ -426,9 +432,10 @@ void Text::UpdateCharacterInfo() {
                 glyph.size = size;
                 glyph.style = style;
                 record.CharacterInfo = glyph;
-                slot = {true, character, size, style, glyph};
+                slot = {true, true, character, size, style, glyph};
                 continue;
             }
+            slot = {true, false, character, size, style, GlyphInfo()};
             missing.push_back(i);
             auto it = std::find_if(groups.begin(), groups.end(),
                                    [&](const GlyphRequest& g) { return g.size == size && g.style == style; });
@@ -440,16 +447,24 @@ void Text::UpdateCharacterInfo() {
         }
         for (const GlyphRequest& g : groups) TextFont::Request(*_font, g.characters, g.size, g.style);
         if (!_atlasChanged) {
+            // Nothing is requested from here on either: each character is read once.
+            seen.fill(Seen{});
             for (std::size_t i : missing) {
                 TextInfo& record = _info[i];
                 const int size = GetFontSize(record);
-                GlyphInfo glyph;
-                if (TextFont::GetGlyph(*_font, Utf16::CodePointAt(_hyphenedText, i), size, record.CharacterInfo.style,
-                                       glyph)) {
-                    glyph.size = size;
-                    glyph.style = record.CharacterInfo.style;
-                    record.CharacterInfo = glyph;
+                const UI::FontStyle style = record.CharacterInfo.style;
+                const char32_t character = Utf16::CodePointAt(_hyphenedText, i);
+                Seen& slot = seen[character & 63];
+                if (!slot.Is(character, size, style)) {
+                    GlyphInfo glyph;
+                    const bool found = TextFont::GetGlyph(*_font, character, size, style, glyph);
+                    slot = {true, found, character, size, style, glyph};
+                    if (found) {
+                        slot.glyph.size = size;
+                        slot.glyph.style = style;
+                    }
                 }
+                if (slot.found) record.CharacterInfo = slot.glyph;
             }
         }
         _busy = false;

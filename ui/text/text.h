@@ -283,6 +283,7 @@ private:
     std::vector<int> _pendingImages;
     mutable FontMetrics _metrics;
     std::vector<int> _lineBreaks;
+    std::vector<float> _lineRights;  // the x of each line's last record's top right, as _lineBreaks
     // The alignment worked out by ApplyOffsetDataToTextInfo and not yet written into the records:
     // the mesh walk that follows every layout writes it as it goes, which saves a walk over them.
     bool _offsetPending = false;

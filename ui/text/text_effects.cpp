@@ -80,20 +80,20 @@ void Text::RebuildEffects() {
     for (std::size_t i = 0; i < n; ++i) {
         const TextInfo& r = _info[i];
         if (_hyphenedText[i] == u' ' || r.QuadData) continue;
-        if (r.ShadowData || Shadow) {
-            const UI::ShadowData* sd = r.ShadowData ? r.ShadowData.get() : ShadowData().get();
-            if (r.ShadowData) characterShadow = true;
+        if (r.ShadowData() || Shadow) {
+            const UI::ShadowData* sd = r.ShadowData() ? r.ShadowData().get() : ShadowData().get();
+            if (r.ShadowData()) characterShadow = true;
             const Engine::Vector3 move = Engine::Vector3(sd->Offset.x, sd->Offset.y, 0) * _factorSize;
             append(shadowVerts, shadowTris, shadowUv, shadowColors, 4 * i, move, sd->Color);
         }
-        if (r.OutlineData || Outline) {
+        if (r.OutlineData() || Outline) {
             Engine::Color color;
             if (Outline) {
                 color = OutlineData()->Color;
             } else {
-                color = r.OutlineData->Color;
-                OutlineData()->Position = r.OutlineData->Position;
-                OutlineData()->Offset = r.OutlineData->Offset;
+                color = r.OutlineData()->Color;
+                OutlineData()->Position = r.OutlineData()->Position;
+                OutlineData()->Offset = r.OutlineData()->Offset;
                 characterOutline = true;
             }
             append(outlineVerts, outlineTris, outlineUv, outlineColors, 4 * i, {0, 0, 0}, color);

@@ -138,6 +138,8 @@ void Text::UpdateLines(bool fromRecords) {
             if (feed) {
                 widest = std::max(widest, width);
                 width = 0;
+            } else if (keep && i + 1 != n) {  // the same advance, just measured
+                width += atStart ? _lineMeasures[i].startAdvance : _lineMeasures[i].advance;
             } else {
                 width += Advance(r, _characterSpacing, r.CharacterInfo.size, i + 1 == n, atStart);
             }
@@ -412,6 +414,7 @@ void Text::RedefinePositionCharacters() {
     Engine::Vector3 pen{0, 0, 0};
     int k = 0;
     _lineBreaks.clear();
+    _lineRights.clear();
     std::vector<int>& pending = _pendingImages;
     pending.clear();
     const int n = static_cast<int>(std::min(_hyphenedText.size(), _info.size()));
@@ -445,20 +448,29 @@ void Text::RedefinePositionCharacters() {
                     pen.y + f * m * (lh / 2 - desc) - image.QuadData->Size.y * image.FontSize * f / 2;
             }
             pending.clear();
+            // The line's right edge, for the alignment, while its last record is still in the cache.
+            const int b = feed ? std::max(i - 1, 0) : i;
+            _lineBreaks.push_back(b);
+            _lineRights.push_back(_info[b].TopRightVert().x);
         }
         if (feed) {
-            _lineBreaks.push_back(std::max(i - 1, 0));
             pen = {0, CalculateCharacterPosition(pen.y, k, f), 0};
             ++k;
-        } else if (last) {
-            _lineBreaks.push_back(i);
-        } else {
+        } else if (!last) {
             pen.x += Advance(r, _characterSpacing, GetFontSize(r), false, false);
         }
     }
     // First occurrences kept, in order. The indices never decrease (only a run of feeds at the start
     // repeats index 0), so a repeat always follows its first occurrence.
-    _lineBreaks.erase(std::unique(_lineBreaks.begin(), _lineBreaks.end()), _lineBreaks.end());
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < _lineBreaks.size(); ++j) {
+        if (kept > 0 && _lineBreaks[j] == _lineBreaks[kept - 1]) continue;
+        _lineBreaks[kept] = _lineBreaks[j];
+        _lineRights[kept] = _lineRights[j];
+        ++kept;
+    }
+    _lineBreaks.resize(kept);
+    _lineRights.resize(kept);
     _widestLine = std::max(widest, width);
 }
 
@@ -466,15 +478,12 @@ void Text::ApplyOffsetDataToTextInfo() {
     _offsetPending = false;
     if (_lineBreaks.empty()) return;
     float a = -std::numeric_limits<float>::infinity();
-    for (int b : _lineBreaks) a = std::max(a, _info[b].TopRightVert().x);
+    for (float r : _lineRights) a = std::max(a, r);
     const int column = Column(_textAnchor);
     // Each line moves by its alignment shift and then every record left by a; the records are
     // written by the mesh walk (ApplyPendingOffset).
     _lineShifts.clear();
-    for (int b : _lineBreaks) {
-        const float r = _info[b].TopRightVert().x;
-        _lineShifts.push_back(column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f);
-    }
+    for (float r : _lineRights) _lineShifts.push_back(column == 1 ? (a - r) / 2 : column == 2 ? a - r : 0.0f);
     _offsetLeft = a;
     _offsetPending = true;
 }
@@ -647,11 +656,11 @@ void Text::UpdateColors(bool touchImages) {
     // Without colour tags or a whole-text gradient every character takes the component's colour.
     for (std::size_t i = _anyColor || _isGradientColor ? 0 : n; i < n; ++i) {
         TextInfo& r = _info[i];
-        if (r.GradientData) {
-            SetGradient(r.GradientData, static_cast<int>(i));
-        } else if (r.ColorData) {
-            r.ColorData->Color.a = alpha;
-            const Engine::Color32 c = Engine::Color32::From(r.ColorData->Color);
+        if (r.GradientData()) {
+            SetGradient(r.GradientData(), static_cast<int>(i));
+        } else if (r.ColorData()) {
+            r.ColorData()->Color.a = alpha;
+            const Engine::Color32 c = Engine::Color32::From(r.ColorData()->Color);
             std::fill_n(_endCol.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, c);
         } else if (_isGradientColor) {
             SetGradient(_gradientData, static_cast<int>(i));

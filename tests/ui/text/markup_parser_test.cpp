@@ -144,23 +144,23 @@ TEST_F(MarkupParserTest, ColoursFromHexNamesAndTheAsset) {
         SCOPED_TRACE(std::string(c.source.begin(), c.source.end()));
         const MarkupResult r = Parse(c.source);
         ASSERT_EQ(r.Text, u"A");
-        EXPECT_FALSE(r.Info[0].GradientData);
-        ExpectColor(r.Info[0].ColorData, c.expected);
+        EXPECT_FALSE(r.Info[0].GradientData());
+        ExpectColor(r.Info[0].ColorData(), c.expected);
     }
     const MarkupResult closed = Parse(u"<c=red>A</c>B");
-    EXPECT_TRUE(closed.Info[0].ColorData);
-    EXPECT_FALSE(closed.Info[1].ColorData);
+    EXPECT_TRUE(closed.Info[0].ColorData());
+    EXPECT_FALSE(closed.Info[1].ColorData());
     // Characters of one tag share one record.
     const MarkupResult shared = Parse(u"<c=red>AB");
-    EXPECT_EQ(shared.Info[0].ColorData, shared.Info[1].ColorData);
+    EXPECT_EQ(shared.Info[0].ColorData(), shared.Info[1].ColorData());
 }
 
 TEST_F(MarkupParserTest, GradientTagsUseTheAssetRecordAndMayAnimate) {
     MarkupResult r = Parse(u"A<c=rainbow>B</c>C");
-    EXPECT_FALSE(r.Info[0].GradientData);
-    EXPECT_EQ(r.Info[1].GradientData, rainbow);
-    EXPECT_FALSE(r.Info[1].ColorData);
-    EXPECT_FALSE(r.Info[2].GradientData);
+    EXPECT_FALSE(r.Info[0].GradientData());
+    EXPECT_EQ(r.Info[1].GradientData(), rainbow);
+    EXPECT_FALSE(r.Info[1].ColorData());
+    EXPECT_FALSE(r.Info[2].GradientData());
     EXPECT_TRUE(r.AnimateText);
 
     rainbow->Animated = false;
@@ -177,18 +177,18 @@ TEST_F(MarkupParserTest, PresetsSetSizeColourAndEffectsUntilClosed) {
     const MarkupResult r = Parse(u"<b><p=title>A</p>B");
     ASSERT_EQ(r.Text, u"AB");
     EXPECT_FLOAT_EQ(r.Info[0].FontSize, 1.5f);
-    ExpectColor(r.Info[0].ColorData, {0, 0, 1});
-    EXPECT_EQ(r.Info[0].ShadowData, title->Shadow);
-    EXPECT_FALSE(r.Info[0].OutlineData);  // the preset's outline is off
+    ExpectColor(r.Info[0].ColorData(), {0, 0, 1});
+    EXPECT_EQ(r.Info[0].ShadowData(), title->Shadow);
+    EXPECT_FALSE(r.Info[0].OutlineData());  // the preset's outline is off
     EXPECT_FLOAT_EQ(r.Info[1].FontSize, 1);
-    EXPECT_FALSE(r.Info[1].ColorData);
-    EXPECT_FALSE(r.Info[1].ShadowData);
+    EXPECT_FALSE(r.Info[1].ColorData());
+    EXPECT_FALSE(r.Info[1].ShadowData());
     EXPECT_EQ(Styles(r, 2), "BB");  // closing a preset keeps the style
 
     title->IsGradient = true;
     title->GradientData = rainbow;
     const MarkupResult g = Parse(u"<preset=title>A");
-    EXPECT_EQ(g.Info[0].GradientData, rainbow);
+    EXPECT_EQ(g.Info[0].GradientData(), rainbow);
     EXPECT_TRUE(g.AnimateText);
 }
 
@@ -219,10 +219,10 @@ TEST_F(MarkupParserTest, AResultParsedIntoAgainHoldsOnlyTheNewRecords) {
         ASSERT_EQ(reused.Info.size(), fresh.Info.size());
         EXPECT_EQ(Styles(reused, reused.Info.size()), Styles(fresh, fresh.Info.size()));
         for (std::size_t i = 0; i < fresh.Info.size(); ++i) {
-            EXPECT_EQ(static_cast<bool>(reused.Info[i].ColorData),
-                      static_cast<bool>(fresh.Info[i].ColorData));
-            EXPECT_EQ(static_cast<bool>(reused.Info[i].ShadowData),
-                      static_cast<bool>(fresh.Info[i].ShadowData));
+            EXPECT_EQ(static_cast<bool>(reused.Info[i].ColorData()),
+                      static_cast<bool>(fresh.Info[i].ColorData()));
+            EXPECT_EQ(static_cast<bool>(reused.Info[i].ShadowData()),
+                      static_cast<bool>(fresh.Info[i].ShadowData()));
             EXPECT_EQ(reused.Info[i].FontSize, fresh.Info[i].FontSize);
         }
         EXPECT_EQ(reused.AnyColor, fresh.AnyColor);

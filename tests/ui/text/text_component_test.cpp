@@ -70,8 +70,8 @@ void ExpectSameText(const Text& a, const Text& b) {
         EXPECT_EQ(x.Size(), y.Size()) << "record " << i;
         EXPECT_EQ(x.CharacterInfo.size, y.CharacterInfo.size) << "record " << i;
         EXPECT_EQ(x.CharacterInfo.uvTopLeft, y.CharacterInfo.uvTopLeft) << "record " << i;
-        EXPECT_EQ(static_cast<bool>(x.ColorData), static_cast<bool>(y.ColorData)) << "record " << i;
-        EXPECT_EQ(static_cast<bool>(x.ShadowData), static_cast<bool>(y.ShadowData)) << "record " << i;
+        EXPECT_EQ(static_cast<bool>(x.ColorData()), static_cast<bool>(y.ColorData())) << "record " << i;
+        EXPECT_EQ(static_cast<bool>(x.ShadowData()), static_cast<bool>(y.ShadowData())) << "record " << i;
     }
     auto sameMesh = [](const Engine::Mesh& m, const Engine::Mesh& n) {
         EXPECT_EQ(m.Vertices(), n.Vertices());

@@ -102,6 +102,15 @@ TEST_F(TextLayout, LinesAlignWithinTheBlockAndStepByLineSpacing) {
         ExpectVec(text->Info()[3].Position, {c.secondLineA, -1.2f, 0});
         EXPECT_NEAR(text->TextSize().y, 2.4f, 1e-5);
     }
+    {
+        // Leading feeds give one line end twice; each line keeps its own right edge all the same.
+        TextSettings s = Settings("\n\nAB\nA");
+        s.textAnchor = TextAnchor::MiddleCenter;
+        Text* text = Make(s);
+        EXPECT_EQ(text->LineBreakIndices(), (std::vector<int>{0, 3, 5}));
+        EXPECT_NEAR(text->Info()[2].Position.x, -1.5f, 1e-5);
+        EXPECT_NEAR(text->Info()[5].Position.x, -1.1f, 1e-5);
+    }
     // Line spacing 1.5 adds half an em between baselines.
     TextSettings s = Settings("A\nB");
     s.lineSpacing = 1.5f;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,11 +36,25 @@ struct ModeSetup {
     bool waitForWorkers = false;
 };
 
-template <class Mode>
+// Replaces the shipped options of `gameMode` with `options` (its "_options" list) for this test world,
+// before the mode table is read again with the mode's config type.
+template <class Config>
+void UseOptions(Tablewise::GameModes gameMode, const nlohmann::json& options) {
+    const std::string asset = "LevelsConfig/Modes/" + Tablewise::ToString(gameMode);
+    auto shipped = Engine::Resources::LoadJson(asset);
+    ASSERT_TRUE(shipped.has_value());
+    (*shipped)["_options"] = options;
+    Engine::Resources::SetJson(asset, *shipped);
+    Tablewise::GameModeConfigs::RegisterConfigType<Config>(gameMode);
+}
+
+// `ModePlayer` is made from the test player and the mode (and the frame step when it takes one);
+// `Config` is the mode's config record type, read again when a test replaces the options.
+template <Tablewise::GameModes GameMode, class Mode, class ModePlayer, class Config>
 class ModeFixture : public ::testing::Test {
 public:
-    explicit ModeFixture(Tablewise::GameModes gameMode, ModeSetup given = {})
-        : world(given.step), setup(UseViewLayers(given)), session(gameMode, [this] { Frame(); }) {
+    explicit ModeFixture(ModeSetup given = {})
+        : world(given.step), setup(UseViewLayers(given)), session(GameMode, [this] { Frame(); }) {
         if (!setup.viewLayers) return;
         int layer = Vorlane::UI::LayerManager::MessageBox();
         UiTest::MakeCamera("MessageBoxCamera", layer, 10, UiTest::Bit(layer));
@@ -56,6 +71,10 @@ public:
         if (!mode) return nullptr;
         player = std::make_unique<Tablewise::Minigames::Testing::Player>(
             Engine::Camera::Main(), [this] { Frame(); }, world.Step());
+        if constexpr (std::is_constructible_v<ModePlayer, Tablewise::Minigames::Testing::Player&, Mode*, double>)
+            modePlayer = std::make_unique<ModePlayer>(*player, mode, world.Step());
+        else
+            modePlayer = std::make_unique<ModePlayer>(*player, mode);
         AfterLoad();
         return mode;
     }
@@ -64,6 +83,12 @@ public:
         if (!Load(option)) return nullptr;
         if (!player->WaitUntil(ready, 1.0)) return nullptr;
         return mode;
+    }
+
+    // Replaces the shipped options with `options` (the "_options" list) for this test world, before the
+    // mode table is read again.
+    static void UseOptions(const std::vector<nlohmann::json>& options) {
+        MinigameTesting::UseOptions<Config>(GameMode, options);
     }
 
     bool Won() const { return session.CompletedCount() > 0; }
@@ -82,9 +107,10 @@ public:
     Tablewise::Minigames::Testing::ModeSession session;
     Mode* mode = nullptr;
     std::unique_ptr<Tablewise::Minigames::Testing::Player> player;
+    std::unique_ptr<ModePlayer> modePlayer;
 
 protected:
-    // The mode's own player and watchers, once the mode and the player are there.
+    // The fixture's own watchers, once the mode and both players are there.
     virtual void AfterLoad() {}
 
 private:
@@ -97,17 +123,5 @@ private:
         return given;
     }
 };
-
-// Replaces the shipped options of `gameMode` with `options` (its "_options" list) for this test world,
-// before the mode table is read again with the mode's config type.
-template <class Config>
-void UseOptions(Tablewise::GameModes gameMode, const nlohmann::json& options) {
-    const std::string asset = "LevelsConfig/Modes/" + Tablewise::ToString(gameMode);
-    auto shipped = Engine::Resources::LoadJson(asset);
-    ASSERT_TRUE(shipped.has_value());
-    (*shipped)["_options"] = options;
-    Engine::Resources::SetJson(asset, *shipped);
-    Tablewise::GameModeConfigs::RegisterConfigType<Config>(gameMode);
-}
 
 }  // namespace MinigameTesting

@@ -46,7 +46,7 @@ TEST_F(FruitPeelFlow, HitsOnAnotherColliderNameNoPieceAndAreIgnored) {
             pane->AddComponent<Engine::BoxCollider>()->SetSize({4, 4, 0.01f});
         }
         Vector2 at = FruitCentre();
-        peeler->Drag(at, at + Vector2(0, 150), 40);
+        modePlayer->Drag(at, at + Vector2(0, 150), 40);
         Run(5);
         EXPECT_EQ(Game()->RemovedPieceAmount(), 0);
         EXPECT_EQ(Strips(), 0);
@@ -54,7 +54,7 @@ TEST_F(FruitPeelFlow, HitsOnAnotherColliderNameNoPieceAndAreIgnored) {
         EXPECT_TRUE(Errors().empty()) << Errors().front();
         // Without the pane the same drag peels.
         Engine::DestroyImmediate(pane);
-        peeler->Drag(at, at + Vector2(0, 150), 40);
+        modePlayer->Drag(at, at + Vector2(0, 150), 40);
         Run(5);
         EXPECT_GT(Game()->RemovedPieceAmount(), 0);
         session.Unload();
@@ -77,7 +77,7 @@ TEST_F(FruitPeelFlow, AStepThatThrowsIsLoggedAndTheNextStepsStillRun) {
     collider->SetMesh(vertices, triangles);
 
     Vector2 middle = player->ScreenPoint({0, -0.02f, -0.7f});
-    peeler->Drag(middle, middle, 10);
+    modePlayer->Drag(middle, middle, 10);
     Run(5);
     EXPECT_FALSE(Game()->IsStepProcessing());
     ASSERT_FALSE(Errors().empty());
@@ -86,7 +86,7 @@ TEST_F(FruitPeelFlow, AStepThatThrowsIsLoggedAndTheNextStepsStillRun) {
     EXPECT_TRUE(Game()->IsGameStarted());
     // Play goes on: a drag beside the bad triangle peels.
     Vector2 beside = FruitCentre() + Vector2(-150, 250);
-    peeler->Drag(beside, beside + Vector2(0, 100), 30);
+    modePlayer->Drag(beside, beside + Vector2(0, 100), 30);
     Run(5);
     EXPECT_GT(Game()->RemovedPieceAmount(), 0);
 }
@@ -150,7 +150,7 @@ TEST_F(FruitPeelFlow, ASkipOrAnUnloadBeforeTheDelayedCompletionEndsIt) {
         Game()->_removeRange = 0.6f;
         auto counter = std::make_shared<int>(0);
         mode->Completed += [counter] { ++*counter; };
-        ASSERT_TRUE(peeler->PlayUntil([&] { return Game()->IsCompletionPending(); }, 10));
+        ASSERT_TRUE(modePlayer->PlayUntil([&] { return Game()->IsCompletionPending(); }, 10));
         if (skip) {
             auto skipped = mode->SkipLevel();
             Frame();

@@ -20,18 +20,19 @@ using Tablewise::FruitPeel::FruitPeelObject;
 using Tablewise::FruitPeel::FruitPeelSceneManager;
 
 // No view layers: the fruit reads the engine's pointer itself, not through the UI.
-class FruitPeelFixture : public MinigameTesting::ModeFixture<FruitPeelSceneManager> {
+class FruitPeelFixture : public MinigameTesting::ModeFixture<Tablewise::GameModes::FruitPeel, FruitPeelSceneManager,
+                                                             Tablewise::FruitPeel::Testing::FruitPeelPlayer,
+                                                             Tablewise::FruitPeelGameModeConfig> {
 public:
     explicit FruitPeelFixture(double step = 1.0 / 60.0)
-        : ModeFixture(Tablewise::GameModes::FruitPeel,
-                      {.step = step, .viewLayers = false, .waitForWorkers = true}) {}
+        : ModeFixture({.step = step, .viewLayers = false, .waitForWorkers = true}) {}
 
     FruitPeelGameManager* Game() const { return mode->GameManager(); }
     FruitPeelObject* Fruit() const { return Game()->Object(); }
     // The fruit's centre on the screen.
     Engine::Vector2 FruitCentre() const {
         Engine::Vector2 min, max;
-        EXPECT_TRUE(peeler->FruitOnScreen(min, max));
+        EXPECT_TRUE(modePlayer->FruitOnScreen(min, max));
         return (min + max) * 0.5f;
     }
 
@@ -44,16 +45,7 @@ public:
             go->GetComponent<FruitPeelObject>()->_data->SourceMesh = mesh();
             return go;
         });
-        MinigameTesting::UseOptions<Tablewise::FruitPeelGameModeConfig>(
-            Tablewise::GameModes::FruitPeel,
-            nlohmann::json::array({{{"_name", "test"}, {"_level", {{"FruitPrefab", "FruitPeel/Test"}}}}}));
-    }
-
-    std::unique_ptr<Tablewise::FruitPeel::Testing::FruitPeelPlayer> peeler;
-
-protected:
-    void AfterLoad() override {
-        peeler = std::make_unique<Tablewise::FruitPeel::Testing::FruitPeelPlayer>(*player, mode);
+        UseOptions({{{"_name", "test"}, {"_level", {{"FruitPrefab", "FruitPeel/Test"}}}}});
     }
 };
 

@@ -31,7 +31,7 @@ Outcome PlayOnce(int option, float timeScaleAfterWin = 1.0f) {
     // The count before the last step's pieces were added, and the count now.
     int before = 0, now = 0;
     double wonAt = -1;
-    f.peeler->PlayUntil(
+    f.modePlayer->PlayUntil(
         [&] {
             if (wonAt < 0 && !game->IsGameStarted()) {
                 wonAt = Engine::Time::UnscaledTime();
@@ -50,14 +50,14 @@ Outcome PlayOnce(int option, float timeScaleAfterWin = 1.0f) {
     out.inputOffAfterWin = !game->_inputManager->Enabled();
     Engine::Time::SetTimeScale(1);
     // The finger keeps dragging for a second: no step runs after the win.
-    f.peeler->Drag(f.FruitCentre(), f.FruitCentre() + Engine::Vector2(100, -200), 60);
+    f.modePlayer->Drag(f.FruitCentre(), f.FruitCentre() + Engine::Vector2(100, -200), 60);
     f.player->Wait(1.5);  // the last strip falls away
     out.completed = f.session.CompletedCount();
     out.removedAtEnd = game->RemovedPieceAmount();
     StateHash hash;
     hash.Add(f.session.Scene());
     hash.Add(static_cast<std::uint64_t>(game->RemovedPieceAmount()))
-        .Add(static_cast<std::uint64_t>(f.peeler->FramesHeld()))
+        .Add(static_cast<std::uint64_t>(f.modePlayer->FramesHeld()))
         .Add(static_cast<std::uint64_t>(f.mode->IsCompleted()));
     for (const auto& piece : f.Fruit()->PeelMesh()->Pieces())
         hash.Add(static_cast<std::uint64_t>(piece.IsVisible)).Add(static_cast<std::uint64_t>(piece.PushIndex));

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(JuicingFlow, PressingTheRaisedButtonSwapsTheButtonsAndBringsItsVegetable) {
     ASSERT_TRUE(Load(1));  // carrot and cucumber
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     SelectButton* left = mode->_leftButton;
     SelectButton* right = mode->_rightButton;
     EXPECT_EQ(left->JuiceItemType(), JuiceItemType::Carrot);
@@ -37,14 +37,14 @@ TEST_F(JuicingFlow, PressingTheRaisedButtonSwapsTheButtonsAndBringsItsVegetable)
     EXPECT_TRUE(Raised(right));
     EXPECT_EQ(Machine()->CurrentItem(), Item(JuiceItemType::Carrot));
 
-    ASSERT_TRUE(juicer->Tap(left));
+    ASSERT_TRUE(modePlayer->Tap(left));
     EXPECT_TRUE(Pressed(left)) << "the chosen button takes no press";
-    ASSERT_TRUE(juicer->Tap(right));
+    ASSERT_TRUE(modePlayer->Tap(right));
     player->Wait(0.16);
     EXPECT_TRUE(Pressed(right));
     EXPECT_TRUE(Raised(left));
     EXPECT_EQ(Machine()->CurrentItem(), Item(JuiceItemType::Cucumber));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     EXPECT_NEAR(Item(JuiceItemType::Carrot)->GetTransform()->LocalPosition().y,
                 Item(JuiceItemType::Carrot)->InitPositionY, 1e-4f);
 }
@@ -52,7 +52,7 @@ TEST_F(JuicingFlow, PressingTheRaisedButtonSwapsTheButtonsAndBringsItsVegetable)
 // With a single vegetable the second button has nothing to choose: it neither shows nor takes a press.
 TEST_F(JuicingFlow, WithOneVegetableTheSecondButtonStaysHiddenAndDisabled) {
     ASSERT_TRUE(Load(0));  // one carrot
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     SelectButton* right = mode->_rightButton;
     EXPECT_FALSE(right->HasType());
     EXPECT_FALSE(right->Enabled());
@@ -64,20 +64,20 @@ TEST_F(JuicingFlow, WithOneVegetableTheSecondButtonStaysHiddenAndDisabled) {
     player->Wait(0.5);
     EXPECT_THAT(world.Log().Messages(Engine::LogLevel::Warning),
                 testing::Not(testing::Contains(testing::HasSubstr("not found"))));
-    EXPECT_TRUE(juicer->PlayToWin(30));
+    EXPECT_TRUE(modePlayer->PlayToWin(30));
     ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
 }
 
 TEST_F(JuicingFlow, ReachingEverySharWhileHoldingWinsOnlyAfterTheReleaseAndTheLift) {
     UseOptions({Option({{"Juicing/Carrot", 4, 0.25f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
-    ASSERT_TRUE(juicer->HoldUntil([&] { return Bar(0)->IsFull(); }, 5, false));
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->HoldUntil([&] { return Bar(0)->IsFull(); }, 5, false));
     EXPECT_TRUE(Machine()->IsJuicePrepared());
     player->Wait(0.3);
     EXPECT_FALSE(Won());
     double releasedAt = player->Elapsed();
-    juicer->Release();
+    modePlayer->Release();
     ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
     EXPECT_NEAR(player->Elapsed() - releasedAt, 0.35, 0.05);
     EXPECT_EQ(session.CompletedCount(), 1);
@@ -88,7 +88,7 @@ TEST_F(JuicingFlow, ReachingEverySharWhileHoldingWinsOnlyAfterTheReleaseAndTheLi
 TEST_F(JuicingFlow, APressTooShortToGrindStillLiftsTheVegetableOffTheKnife) {
     UseOptions({Option({{"Juicing/Carrot", 4, 0.25f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     JuiceItem* carrot = Item(JuiceItemType::Carrot);
     auto glass = player->WhereIs(Glass()->GetGameObject());
     ASSERT_TRUE(glass);
@@ -103,26 +103,26 @@ TEST_F(JuicingFlow, APressTooShortToGrindStillLiftsTheVegetableOffTheKnife) {
 TEST_F(JuicingFlow, ABarThatReachesItsShareJumpsOnceAndStaysFullWhileGrindingGoesOn) {
     UseOptions({Option({{"Juicing/Carrot", 4, 0.2f}, {"Juicing/Cucumber", 4, 0.3f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     auto* bar = Bar(0);
     Engine::Transform* cap = bar->_topCircle;
     Engine::Vector3 rest = cap->LocalPosition();
-    ASSERT_TRUE(juicer->HoldUntil([&] { return bar->IsFull(); }, 4, false));
+    ASSERT_TRUE(modePlayer->HoldUntil([&] { return bar->IsFull(); }, 4, false));
     EXPECT_FLOAT_EQ(bar->Value(), 1.0f);
     float highest = rest.y;
     for (int i = 0; i < 50; ++i) {  // the jump (0.35 s up, 0.35 s back) while the carrot is still ground
         player->Frame();
         highest = std::max(highest, cap->LocalPosition().y);
     }
-    juicer->Release();
+    modePlayer->Release();
     EXPECT_GT(highest, rest.y + 0.2f);
     EXPECT_NEAR(cap->LocalPosition().y, rest.y, 1e-4f);
     EXPECT_FLOAT_EQ(bar->Value(), 1.0f) << "the bar stays full";
     Engine::Color capColor = bar->_topSprite->GetColor();
     EXPECT_NEAR(capColor.a, 0.5f, 1e-4f);
     // Ground again, the carrot's bar neither moves nor jumps a second time.
-    ASSERT_TRUE(juicer->WaitUntilSettled());
-    juicer->HoldUntil([] { return false; }, 0.8);
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
+    modePlayer->HoldUntil([] { return false; }, 0.8);
     EXPECT_NEAR(cap->LocalPosition().y, rest.y, 1e-4f);
     EXPECT_FLOAT_EQ(bar->Value(), 1.0f);
     EXPECT_FALSE(Won()) << "the cucumber has not reached its share";
@@ -140,7 +140,7 @@ TEST_P(JuicingNoShare, AVegetableWithNoShareCountsAsDoneAndItsBarIsFull) {
     EXPECT_TRUE(Bar(0)->IsFull());
     EXPECT_FLOAT_EQ(Bar(1)->Value(), 0.0f);
     EXPECT_FALSE(Machine()->IsJuicePrepared());
-    ASSERT_TRUE(juicer->PlayToWin(30));
+    ASSERT_TRUE(modePlayer->PlayToWin(30));
     ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
     EXPECT_FALSE(Item(JuiceItemType::Carrot)->IsProgressStarted()) << "the carrot needed no grinding";
     EXPECT_FLOAT_EQ(Bar(0)->Value(), 1.0f);
@@ -162,21 +162,21 @@ TEST_F(JuicingFlow, ADuplicateVegetableIsRefusedWhenTheLevelIsBuiltAndTheRestIsP
     EXPECT_EQ(Machine()->_fillingParent->ChildCount(), 2u);
     EXPECT_EQ(mode->_rightButton->JuiceItemType(), JuiceItemType::Beet);
     EXPECT_EQ(Bar(1)->Item(), Item(JuiceItemType::Beet));
-    ASSERT_TRUE(juicer->PlayToWin(30));
+    ASSERT_TRUE(modePlayer->PlayToWin(30));
     ASSERT_TRUE(player->WaitUntil([&] { return Won(); }, 2));
 }
 
 TEST_F(JuicingFlow, AnOverflowAfterASkipIsNoDefeat) {
     UseOptions({Option({{"Juicing/Carrot", 1.5f, 0.9f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
-    ASSERT_TRUE(juicer->Press());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->Press());
     ASSERT_TRUE(player->WaitUntil([&] { return Item(JuiceItemType::Carrot)->IsProgressStarted(); }, 2));
     auto skip = mode->SkipLevel();
     EXPECT_TRUE(mode->IsCompleted());
     ASSERT_TRUE(player->WaitUntil([&] { return Machine()->GlassIsFull(); }, 5));
     player->Wait(0.2);
-    juicer->Release();
+    modePlayer->Release();
     EXPECT_EQ(session.DefeatCount(), 0);
     EXPECT_EQ(session.CompletedCount(), 0);
 }

@@ -1,7 +1,5 @@
 #pragma once
 // Juicing loaded as the gameplay page loads it, with a scripted player looking through the mode camera.
-#include <memory>
-
 #include "minigames/common/mode_fixture.h"
 #include "minigames/common/tap_area.h"
 #include "minigames/kitchen/juicing/controls.h"
@@ -20,10 +18,11 @@ using Tablewise::Juicing::JuiceItem;
 using Tablewise::Juicing::JuiceItemType;
 using Tablewise::Juicing::JuicingController;
 
-class JuicingFixture : public MinigameTesting::ModeFixture<GameController> {
+class JuicingFixture : public MinigameTesting::ModeFixture<Tablewise::GameModes::Juicer, GameController,
+                                                           Tablewise::Juicing::Testing::JuicingPlayer,
+                                                           Tablewise::Juicing::JuicingGameModeConfig> {
 public:
-    explicit JuicingFixture(double step = 1.0 / 60.0)
-        : ModeFixture(Tablewise::GameModes::Juicer, {.step = step}) {}
+    explicit JuicingFixture(double step = 1.0 / 60.0) : ModeFixture({.step = step}) {}
 
     JuicingController* Machine() const { return mode->Machine(); }
     Tablewise::Juicing::Glass* Glass() const { return Machine()->_glass; }
@@ -33,21 +32,7 @@ public:
     }
     float Top() const { return Glass()->GlassMaterial()->GetVector(Tablewise::Juicing::Glass::TopPoint()).y; }
     Engine::Color LiquidColor(int id) const { return Glass()->GlassMaterial()->GetColor(id); }
-
-    std::unique_ptr<Tablewise::Juicing::Testing::JuicingPlayer> juicer;
-
-protected:
-    void AfterLoad() override {
-        juicer = std::make_unique<Tablewise::Juicing::Testing::JuicingPlayer>(*player, mode);
-    }
 };
-
-// Replaces the shipped options with `options` (the "_options" list) for this test world, before the
-// mode table is read again.
-inline void UseOptions(const std::vector<nlohmann::json>& options) {
-    MinigameTesting::UseOptions<Tablewise::Juicing::JuicingGameModeConfig>(Tablewise::GameModes::Juicer,
-                                                                           options);
-}
 
 struct Veg {
     const char* path;

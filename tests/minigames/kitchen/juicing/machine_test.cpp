@@ -19,13 +19,13 @@ protected:
 TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowardsTheSecondVegetable) {
     UseOptions({Option({{"Juicing/Carrot", 4, 0.6f}, {"Juicing/Cucumber", 4, 0.6f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     JuiceItem* carrot = Item(JuiceItemType::Carrot);
     JuiceItem* cucumber = Item(JuiceItemType::Cucumber);
     EXPECT_NEAR(Glass()->FillPercentage(), 0, 1e-6);
 
     // Carrot alone: the liquid has the carrot's colours from the first moment and keeps them.
-    ASSERT_TRUE(juicer->Press());
+    ASSERT_TRUE(modePlayer->Press());
     ASSERT_TRUE(player->WaitUntil([&] { return carrot->IsProgressStarted(); }, 2));
     float lengthAtStart =
         Tablewise::Juicing::Design::DistanceKnife / (carrot->MaxFillPointY - carrot->MinFillPointY);
@@ -33,8 +33,8 @@ TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowar
     EXPECT_TRUE(SameColor(LiquidColor(Glass::Color()), carrot->BlendingColor1));
     EXPECT_TRUE(SameColor(LiquidColor(Glass::Color2()), carrot->BlendingColor2));
     EXPECT_TRUE(SameColor(LiquidColor(Glass::CutoffColor()), carrot->EmissionColor));
-    juicer->Release();
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    modePlayer->Release();
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     float first = Glass()->FillPercentage();
     // The fill and the grinding run side by side: the glass holds the share of the way to the end.
     EXPECT_GT(first, 0.1f);
@@ -43,11 +43,11 @@ TEST_F(JuicingMachine, TheFirstFillTakesTheVegetablesColoursAndTheNextMixesTowar
                     Glass()->MinLiquidVolume + first * (Glass()->MaxLiquidVolume - Glass()->MinLiquidVolume));
 
     // Then the cucumber: level and colours move together from where they stood.
-    ASSERT_TRUE(juicer->Tap(mode->_rightButton));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->Tap(mode->_rightButton));
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     ASSERT_EQ(Machine()->CurrentItem(), cucumber);
-    ASSERT_TRUE(juicer->HoldUntil([&] { return cucumber->CurrentProgress() > 0.2f; }, 4));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->HoldUntil([&] { return cucumber->CurrentProgress() > 0.2f; }, 4));
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     float second = Glass()->FillPercentage();
     float k = (second - first) / (1 - first);
     ASSERT_GT(k, 0.05f);
@@ -71,13 +71,13 @@ TEST_F(JuicingMachine, TheGlassIsFullExactlyWhenTheVegetableIsGroundToItsEnd) {
     // A share past what the knife can reach: the level cannot be won on the way.
     UseOptions({Option({{"Juicing/Carrot", 2, 0.95f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     JuiceItem* carrot = Item(JuiceItemType::Carrot);
     int glassFull = 0;
     Machine()->GlassFull += [&] { ++glassFull; };
 
-    ASSERT_TRUE(juicer->HoldUntil([&] { return carrot->CurrentLength() > 0.95f; }, 4));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->HoldUntil([&] { return carrot->CurrentLength() > 0.95f; }, 4));
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     EXPECT_FALSE(Machine()->GlassIsFull());
     EXPECT_LT(Glass()->FillPercentage(), 1.0f);
     EXPECT_GT(Glass()->FillPercentage(), 0.9f);
@@ -86,7 +86,7 @@ TEST_F(JuicingMachine, TheGlassIsFullExactlyWhenTheVegetableIsGroundToItsEnd) {
 
     Engine::Material* pouring = Glass()->PouringMaterial();
     EXPECT_FLOAT_EQ(pouring->GetFloat(Glass::BottomMask()), 1.0f);
-    ASSERT_TRUE(juicer->Press());
+    ASSERT_TRUE(modePlayer->Press());
     float fillBefore = 0, lengthBefore = 0;
     while (!Machine()->GlassIsFull() && player->Elapsed() < 30) {
         fillBefore = Glass()->FillPercentage();
@@ -106,7 +106,7 @@ TEST_F(JuicingMachine, TheGlassIsFullExactlyWhenTheVegetableIsGroundToItsEnd) {
     player->Wait(0.4);  // the overflow runs down the glass in 0.35 s
     EXPECT_FLOAT_EQ(pouring->GetFloat(Glass::BottomMask()), 0.0f);
     EXPECT_TRUE(SameColor(pouring->GetColor(Glass::Color()), LiquidColor(Glass::Color())));
-    juicer->Release();
+    modePlayer->Release();
     player->Wait(1.5);
     EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->InitPositionY, 1e-4f)
         << "hidden over its HideTime";
@@ -119,21 +119,21 @@ TEST_F(JuicingMachine, TheGlassIsFullExactlyWhenTheVegetableIsGroundToItsEnd) {
 TEST_F(JuicingMachine, PressingAgainDuringAShowGrindsNothingUntilTheShowHasEnded) {
     UseOptions({Option({{"Juicing/Carrot", 4, 0.6f}, {"Juicing/Cucumber", 4, 0.6f}})});
     ASSERT_TRUE(Load(0));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     JuiceItem* carrot = Item(JuiceItemType::Carrot);
-    ASSERT_TRUE(juicer->HoldUntil([&] { return carrot->CurrentProgress() > 0.2f; }, 4));
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    ASSERT_TRUE(modePlayer->HoldUntil([&] { return carrot->CurrentProgress() > 0.2f; }, 4));
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
     float length = carrot->CurrentLength();
     float progress = carrot->CurrentProgress();
     float fill = Glass()->FillPercentage();
 
-    ASSERT_TRUE(juicer->Tap(mode->_rightButton));  // the cucumber comes
+    ASSERT_TRUE(modePlayer->Tap(mode->_rightButton));  // the cucumber comes
     player->Wait(0.3);
-    ASSERT_TRUE(juicer->Tap(mode->_leftButton));  // and the carrot again, mid-show
+    ASSERT_TRUE(modePlayer->Tap(mode->_leftButton));  // and the carrot again, mid-show
     ASSERT_EQ(Machine()->CurrentItem(), carrot);
     ASSERT_TRUE(carrot->IsMoving());
     EXPECT_FALSE(Machine()->SelectedType().has_value());
-    ASSERT_TRUE(juicer->Press());
+    ASSERT_TRUE(modePlayer->Press());
     bool ground = false;
     while (carrot->IsMoving() && player->Elapsed() < 30) {
         player->Frame();
@@ -143,13 +143,13 @@ TEST_F(JuicingMachine, PressingAgainDuringAShowGrindsNothingUntilTheShowHasEnded
     EXPECT_FLOAT_EQ(carrot->CurrentLength(), length);
     EXPECT_FLOAT_EQ(Glass()->FillPercentage(), fill);
     EXPECT_TRUE(Machine()->SelectedType() == JuiceItemType::Carrot);
-    juicer->Release();
-    ASSERT_TRUE(juicer->WaitUntilSettled());
+    modePlayer->Release();
+    ASSERT_TRUE(modePlayer->WaitUntilSettled());
 
     // Shown again, it waits lifted over its ground place and goes on from its own progress.
     const float travel = carrot->MaxFillPointY - carrot->MinFillPointY;
     EXPECT_NEAR(carrot->GetTransform()->LocalPosition().y, carrot->DistanceKnife - length * travel, 1e-4f);
-    ASSERT_TRUE(juicer->Press());
+    ASSERT_TRUE(modePlayer->Press());
     float firstReported = NAN;
     carrot->Crushed += [&](float p) {
         if (std::isnan(firstReported)) firstReported = p;
@@ -157,7 +157,7 @@ TEST_F(JuicingMachine, PressingAgainDuringAShowGrindsNothingUntilTheShowHasEnded
     ASSERT_TRUE(player->WaitUntil([&] { return !std::isnan(firstReported); }, 2));
     EXPECT_NEAR(firstReported, progress, 0.02f);
     EXPECT_GE(firstReported, progress);
-    juicer->Release();
+    modePlayer->Release();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ Outcome PlayOnce(int option, bool win) {
     } f;
     Outcome out;
     if (!f.Load(option)) return out;
-    bool played = win ? f.juicer->PlayToWin(120) : f.juicer->PlayToLose(120);
+    bool played = win ? f.modePlayer->PlayToWin(120) : f.modePlayer->PlayToLose(120);
     EXPECT_TRUE(played);
     f.player->WaitUntil([&] { return f.Won() || f.Lost(); }, 2);
     f.player->Wait(3);  // the last moves play out
@@ -36,7 +36,7 @@ Outcome PlayOnce(int option, bool win) {
     hash.Add(f.session.Scene());
     hash.Add(f.Glass()->FillPercentage());
     for (const auto& [type, item] : f.Machine()->JuiceItems()) hash.Add(item->CurrentProgress());
-    hash.Add(static_cast<std::uint64_t>(f.juicer->Presses()));
+    hash.Add(static_cast<std::uint64_t>(f.modePlayer->Presses()));
     out.hash = hash.Value();
     return out;
 }

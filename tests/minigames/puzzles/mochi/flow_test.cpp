@@ -15,7 +15,7 @@ using MochiFlow = MochiFixture;
 
 TEST_F(MochiFlow, ATapThatPutsTheHandUnderTheFallingHammerLosesOnceAndStopsPlay) {
     ASSERT_TRUE(Start(0));
-    ASSERT_TRUE(mochi->TapIntoStrike(5.0));
+    ASSERT_TRUE(modePlayer->TapIntoStrike(5.0));
     ASSERT_TRUE(player->WaitUntil([&] { return Lost(); }, 1.0));
     player->Wait(0.5);
     EXPECT_EQ(session.DefeatCount(), 1);
@@ -26,7 +26,7 @@ TEST_F(MochiFlow, ATapThatPutsTheHandUnderTheFallingHammerLosesOnceAndStopsPlay)
     EXPECT_FALSE(mode->_inputHandler->Enabled());
 
     float progress = Progress();
-    mochi->Press(2);
+    modePlayer->Press(2);
     player->Wait(2.0);
     EXPECT_EQ(Progress(), progress);
     EXPECT_EQ(session.DefeatCount(), 1);
@@ -36,22 +36,22 @@ TEST_F(MochiFlow, ATapDuringABeatIsDroppedAndAHeldPressBeatsUntilReleased) {
     // No strike comes for a minute and the hammer adds nothing.
     UseOptions({Option(0.05f, 0.0f, {60.0f})});
     ASSERT_TRUE(Start(0));
-    mochi->Press(2);
+    modePlayer->Press(2);
     player->Wait(0.15);
     EXPECT_EQ(HandState(), "Beat");
     EXPECT_EQ(handBeats, 0) << "this tap comes before the beat's press moment";
-    mochi->Press(2);  // mid-beat: not queued
+    modePlayer->Press(2);  // mid-beat: not queued
     // After the press moment, while the beat still plays out: a tap taken now would be a second beat.
     ASSERT_TRUE(player->WaitUntil([&] { return handBeats == 1; }, 1.0));
     ASSERT_EQ(HandState(), "Beat");
-    mochi->Press(2);
+    modePlayer->Press(2);
     player->Wait(1.5);
     EXPECT_EQ(handBeats, 1);
     EXPECT_NEAR(Progress(), 0.05f, 1e-6f);
     EXPECT_EQ(HandState(), "Ready");
 
     // Held for 1.2 s: beats start at 0, 0.5 and 1.0 s; the last one ends and no other follows.
-    mochi->Press(static_cast<int>(1.2 / world.Step()));
+    modePlayer->Press(static_cast<int>(1.2 / world.Step()));
     player->Wait(3.0);
     EXPECT_EQ(handBeats, 4);
     EXPECT_NEAR(Progress(), 0.2f, 1e-5f);
@@ -94,7 +94,7 @@ TEST_F(MochiFlow, ASkippedLevelTakesNoMoreInputAndHearsNoMoreBlows) {
     EXPECT_TRUE(mode->IsCompleted());
     EXPECT_FALSE(mode->_hammer->IsPlaying());
     EXPECT_FALSE(mode->_inputHandler->Enabled());
-    mochi->Press(2);
+    modePlayer->Press(2);
     player->Wait(2.0);
     EXPECT_EQ(handBeats, 0);
     EXPECT_EQ(Progress(), 0.0f);

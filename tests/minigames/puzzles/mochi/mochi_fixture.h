@@ -1,7 +1,5 @@
 #pragma once
 // Mochi loaded as the gameplay page loads it, with a scripted player looking through the mode camera.
-#include <memory>
-
 #include "engine/animation/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -15,9 +13,10 @@ namespace MochiTesting {
 
 using Tablewise::Mochi::GameController;
 
-class MochiFixture : public MinigameTesting::ModeFixture<GameController> {
+class MochiFixture : public MinigameTesting::ModeFixture<Tablewise::GameModes::Mochi, GameController,
+                                                         Tablewise::Mochi::Testing::MochiPlayer,
+                                                         Tablewise::Mochi::MochiConfig> {
 public:
-    MochiFixture() : ModeFixture(Tablewise::GameModes::Mochi) {}
 
     // Loads and runs until play has begun (the hammer's loop runs and input is on).
     GameController* Start(int option) {
@@ -26,21 +25,14 @@ public:
     std::string HandState() const { return mode->_hand->_animation->CurrentState(0).name; }
     float Progress() const { return mode->_mochi->Progress(); }
 
-    std::unique_ptr<Tablewise::Mochi::Testing::MochiPlayer> mochi;
     Engine::EventToken beatsToken = 0;
     int handBeats = 0;
 
 protected:
     void AfterLoad() override {
-        mochi = std::make_unique<Tablewise::Mochi::Testing::MochiPlayer>(*player, mode, world.Step());
         beatsToken = mode->_hand->HandPunch += [this] { ++handBeats; };
     }
 };
-
-// Replaces the shipped options for this test world and reads the mode table again.
-inline void UseOptions(const std::vector<nlohmann::json>& options) {
-    MinigameTesting::UseOptions<Tablewise::Mochi::MochiConfig>(Tablewise::GameModes::Mochi, options);
-}
 
 inline nlohmann::json Option(float hand, float hammer, std::vector<float> delays) {
     return {{"_name", "test"},

@@ -24,11 +24,11 @@ Outcome PlayOnce(int option) {
     } f;
     Outcome out;
     if (!f.Start(option)) return out;
-    f.mochi->PlayUntil([&] { return f.Won() || f.Lost(); }, 90);
+    f.modePlayer->PlayUntil([&] { return f.Won() || f.Lost(); }, 90);
     f.player->Wait(1.0);
     out.completed = f.session.CompletedCount();
     out.defeat = f.session.DefeatCount();
-    out.presses = f.mochi->Presses();
+    out.presses = f.modePlayer->Presses();
     out.beats = f.handBeats;
     out.progress = f.Progress();
     Engine::Vector3 scale = f.mode->_mochi->GetTransform()->LocalScale();
@@ -42,7 +42,7 @@ Outcome PlayOnce(int option) {
     float progress = f.Progress();
     int beats = f.handBeats;
     for (int i = 0; i < 3; ++i) {
-        f.mochi->Press(2);
+        f.modePlayer->Press(2);
         f.player->Wait(0.6);
     }
     out.stillAfterEnd = f.Progress() == progress && f.handBeats == beats && f.session.CompletedCount() == 1;
@@ -51,7 +51,7 @@ Outcome PlayOnce(int option) {
     hash.Add(f.session.Scene());
     hash.Add(f.Progress(), 1e-4f)
         .Add(static_cast<std::uint64_t>(f.handBeats))
-        .Add(static_cast<std::uint64_t>(f.mochi->Impacts()))
+        .Add(static_cast<std::uint64_t>(f.modePlayer->Impacts()))
         .Add(static_cast<std::uint64_t>(f.mode->IsCompleted()))
         .Add(static_cast<std::uint64_t>(f.mode->IsDefeat()));
     out.hash = hash.Value();

@@ -1,7 +1,5 @@
 #pragma once
 // Chef loaded as the gameplay page loads it, with a scripted player looking through the mode camera.
-#include <memory>
-
 #include "minigames/common/mode_fixture.h"
 #include "minigames/serving/chef/chef_config.h"
 #include "minigames/serving/chef/controllers.h"
@@ -12,26 +10,14 @@ namespace ChefTesting {
 using Tablewise::Chef::GameController;
 using Tablewise::Chef::MechanicController;
 
-class ChefFixture : public MinigameTesting::ModeFixture<GameController> {
+class ChefFixture : public MinigameTesting::ModeFixture<Tablewise::GameModes::Chef, GameController,
+                                                        Tablewise::Chef::Testing::ChefPlayer,
+                                                        Tablewise::ChefGameModeConfig> {
 public:
-    explicit ChefFixture(double step = 1.0 / 60.0)
-        : ModeFixture(Tablewise::GameModes::Chef, {.step = step}) {}
+    explicit ChefFixture(double step = 1.0 / 60.0) : ModeFixture({.step = step}) {}
 
     MechanicController* Hub() const { return mode->Mechanics(); }
-
-    std::unique_ptr<Tablewise::Chef::Testing::ChefPlayer> chef;
-
-protected:
-    void AfterLoad() override {
-        chef = std::make_unique<Tablewise::Chef::Testing::ChefPlayer>(*player, mode);
-    }
 };
-
-// Replaces the shipped options with `options` (the "_options" list) for this test world, before the
-// mode table is read again.
-inline void UseOptions(const std::vector<nlohmann::json>& options) {
-    MinigameTesting::UseOptions<Tablewise::ChefGameModeConfig>(Tablewise::GameModes::Chef, options);
-}
 
 // One option of chains of {customer, [products]}; products as numbers (0 pancake, 1 coffee, 2 jam).
 inline nlohmann::json Option(float waitingTime,

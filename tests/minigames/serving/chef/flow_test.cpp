@@ -256,14 +256,14 @@ TEST_F(Flow, ASecondTapOnAFlyingCupIsIgnored) {
     EXPECT_TRUE(Booked(At(0), ProductType::Coffee));
     EXPECT_FALSE(Booked(At(1), ProductType::Coffee));
     // The second coffee serves the other customer and wins.
-    EXPECT_TRUE(chef->PlayUntil([&] { return Won(); }, 15));
+    EXPECT_TRUE(modePlayer->PlayUntil([&] { return Won(); }, 15));
     EXPECT_EQ(session.CompletedCount(), 1);
 }
 
 TEST_F(Flow, LoadingThreeTimesLeavesNothingBehind) {
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(Load(1)) << round;
-        ASSERT_TRUE(chef->PlayUntil([&] { return session.CompletedCount() > round; }, 120)) << round;
+        ASSERT_TRUE(modePlayer->PlayUntil([&] { return session.CompletedCount() > round; }, 120)) << round;
         player->Wait(3);
         session.Unload();
         player->Wait(1);

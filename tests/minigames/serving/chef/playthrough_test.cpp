@@ -26,7 +26,7 @@ Outcome PlayOnce(int option, bool serve) {
     Outcome out;
     if (!f.Load(option)) return out;
     if (serve)
-        f.chef->PlayUntil([&] { return f.Won() || f.Lost(); }, 120);
+        f.modePlayer->PlayUntil([&] { return f.Won() || f.Lost(); }, 120);
     else
         f.player->WaitUntil([&] { return f.Lost(); }, 120);
     f.player->Wait(3);  // the last animations play out
@@ -43,7 +43,7 @@ Outcome PlayOnce(int option, bool serve) {
     hash.Add(static_cast<std::uint64_t>(hub->Customers()->ChainIndex()))
         .Add(static_cast<std::uint64_t>(f.mode->IsCompleted()))
         .Add(static_cast<std::uint64_t>(f.mode->IsDefeat()))
-        .Add(static_cast<std::uint64_t>(f.chef->Taps()));
+        .Add(static_cast<std::uint64_t>(f.modePlayer->Taps()));
     out.hash = hash.Value();
     return out;
 }

@@ -21,11 +21,11 @@ Outcome PlayOnce(int option) {
     } f;
     Outcome out;
     if (!f.Start(option)) return out;
-    f.waiters->PlayUntil([&] { return f.Won() || f.Lost(); }, 30);
+    f.modePlayer->PlayUntil([&] { return f.Won() || f.Lost(); }, 30);
     f.player->Wait(1.0);
     out.completed = f.session.CompletedCount();
     out.defeat = f.session.DefeatCount();
-    out.strokes = f.waiters->Strokes();
+    out.strokes = f.modePlayer->Strokes();
     for (const auto& logic : f.mode->GameManager()->Logics()) {
         ++out.waiters;
         out.atTables += logic->IsTableAchieved() ? 1 : 0;
@@ -58,7 +58,7 @@ using WaitersLoss = WaitersFixture;
 TEST_F(WaitersLoss, ARouteThroughAPlantLosesOnceAndTheWaiterSlips) {
     ASSERT_TRUE(Start(0));
     Waiter* blue = WaiterOf(WaiterType::Blue);
-    waiters->Draw(blue, waiters->StraightRoute(blue));
+    modePlayer->Draw(blue, modePlayer->StraightRoute(blue));
     ASSERT_TRUE(LogicOf(WaiterType::Blue)->IsTableFound());
     ASSERT_TRUE(player->WaitUntil([&] { return Lost(); }, 10));
     player->Wait(1.0);

@@ -86,7 +86,7 @@ using WaitersRoute = WaitersFixture;
 TEST_F(WaitersRoute, AReleasedRouteFadesOnTheLineAndOnTheRibbonThenGoesBack) {
     ASSERT_TRUE(Start(0));
     Waiter* blue = WaiterOf(WaiterType::Blue);
-    Press(waiters->PressPoint(blue));
+    Press(modePlayer->PressPoint(blue));
     MoveTo(blue->GetTransform()->Position() + Vector3(0.3f, 0, 2.5f));
     WaiterLine* line = LogicOf(WaiterType::Blue)->Line();
     ASSERT_NE(line, nullptr);

@@ -76,7 +76,7 @@ TEST_F(WaitersStroke, AJumpOfTheFingerEndsTheStrokeWithoutTheFarPoint) {
         ASSERT_TRUE(f.Start(0));
         Waiter* red = f.WaiterOf(WaiterType::Red);
         WaiterLogic* logic = f.LogicOf(WaiterType::Red);
-        f.Press(f.waiters->PressPoint(red));
+        f.Press(f.modePlayer->PressPoint(red));
         f.MoveTo({0.6f, 0, -1.2f});
         f.MoveTo({0.6f, 0, 2.0f});
         if (c.overTable) f.MoveTo(f.TableOf(WaiterType::Red));
@@ -107,7 +107,7 @@ TEST_F(WaitersStroke, ARouteIntoTheWetPatchIsErasedAtOnce) {
     ASSERT_TRUE(Start(1));
     Waiter* green = WaiterOf(WaiterType::Green);
     WaiterLogic* logic = LogicOf(WaiterType::Green);
-    Press(waiters->PressPoint(green));
+    Press(modePlayer->PressPoint(green));
     MoveTo({0, 0, -1.5f});
     ASSERT_TRUE(logic->IsDrawingLine());
     WaiterLine* line = logic->Line();
@@ -123,12 +123,12 @@ TEST_F(WaitersStroke, ANewStrokeSendsEveryoneBackAndTheyStartAgainWhenItEnds) {
     Waiter* blue = WaiterOf(WaiterType::Blue);
     Waiter* red = WaiterOf(WaiterType::Red);
     Vector3 blueStart = blue->GetTransform()->Position();
-    waiters->Draw(blue, waiters->PlanRoute(blue));
+    modePlayer->Draw(blue, modePlayer->PlanRoute(blue));
     player->Wait(0.8);
     ASSERT_TRUE(blue->IsMoving());
     ASSERT_GT(glm::length(blue->GetTransform()->Position() - blueStart), 0.3f);
 
-    Press(waiters->PressPoint(red));
+    Press(modePlayer->PressPoint(red));
     MoveTo(red->GetTransform()->Position() + Vector3(0, 0, 0.8f));
     EXPECT_FALSE(blue->IsMoving());
     EXPECT_LT(glm::length(blue->GetTransform()->Position() - blueStart), 1e-3f);
@@ -161,7 +161,7 @@ TEST_F(WaitersStroke, AGrowingRoutePulsesAtMostOnceInAFifthOfASecond) {
     Tablewise::Settings::SetIsVibrationOn(true);
     ASSERT_TRUE(Start(0));
     Waiter* red = WaiterOf(WaiterType::Red);
-    Press(waiters->PressPoint(red));
+    Press(modePlayer->PressPoint(red));
     // Fast: a key point on nearly every frame.
     MoveTo({1.9f, 0, -2.0f}, 9.0);
     MoveTo({1.9f, 0, 3.8f}, 9.0);

@@ -11,6 +11,7 @@
 #include "minigames/common/mode_fixture.h"
 #include "minigames/serving/waiters/scene_manager.h"
 #include "minigames/serving/waiters/testing/waiters_player.h"
+#include "shell/modes/base_game_mode_config.h"
 
 namespace WaitersTesting {
 
@@ -20,9 +21,10 @@ using Tablewise::Waiters::WaiterLogic;
 using Tablewise::Waiters::WaitersSceneManager;
 using Tablewise::Waiters::WaiterType;
 
-class WaitersFixture : public MinigameTesting::ModeFixture<WaitersSceneManager> {
+class WaitersFixture : public MinigameTesting::ModeFixture<Tablewise::GameModes::Waiters, WaitersSceneManager,
+                                                           Tablewise::Waiters::Testing::WaitersPlayer,
+                                                           Tablewise::DefaultGameModeConfig> {
 public:
-    WaitersFixture() : ModeFixture(Tablewise::GameModes::Waiters) {}
 
     // Loads and runs until the game manager takes strokes.
     WaitersSceneManager* Start(int option) {
@@ -68,13 +70,7 @@ public:
         player->Frame();
     }
 
-    std::unique_ptr<Tablewise::Waiters::Testing::WaitersPlayer> waiters;
     Engine::Vector3 finger{0, 0, 0};
-
-protected:
-    void AfterLoad() override {
-        waiters = std::make_unique<Tablewise::Waiters::Testing::WaitersPlayer>(*player, mode);
-    }
 };
 
 }  // namespace WaitersTesting

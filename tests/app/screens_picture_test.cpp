@@ -223,7 +223,8 @@ TEST_F(ScreensPictureTest, EveryPopupAndMessageBoxDrawsItsTextOverTheDimmedGame)
     ASSERT_TRUE(SkipWithTheRewardedCard());
     ASSERT_TRUE(RunUntil(Playing, 900));
     ASSERT_TRUE(SkipWithTheRewardedCard());
-    EXPECT_EQ(Tablewise::Settings::CurrentLevelNumber(), 2);
+    // Stored as soon as the skip is paid, before the victory ends.
+    EXPECT_EQ(Tablewise::Settings::CurrentLevelNumber(), 3);
     auto* rateUs = Vorlane::UI::BaseMessageBox::Get<RateUsMessageBox>();
     ASSERT_TRUE(RunUntil([&] { return Opened(rateUs); }, 600));
     CheckView(rateUs, "rate_us");

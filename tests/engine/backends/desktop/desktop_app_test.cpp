@@ -14,7 +14,6 @@
 namespace {
 
 using Engine::Testing::DesktopProgramPath;
-using Engine::Testing::RunProgram;
 
 #define REQUIRE_DESKTOP_PROGRAM()               \
     std::string program = DesktopProgramPath(); \
@@ -33,6 +32,15 @@ protected:
         auto image = Engine::Texture2D::Create(1, 1);
         if (bytes.empty() || !image->LoadImage(bytes)) return nullptr;
         return image;
+    }
+
+    // The program with a data folder of this test's own: runs side by side must not share one (the
+    // program refuses a folder another instance holds), nor write into the user's.
+    Engine::Testing::ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                              std::map<std::string, std::optional<std::string>> environment,
+                                              int deadlineSeconds = 120) {
+        environment.try_emplace("TABLEWISE_DATA_DIR", dir + "/data");
+        return Engine::Testing::RunProgram(program, args, environment, deadlineSeconds);
     }
 
     Engine::Testing::TestWorld world;

@@ -18,7 +18,7 @@ target_link_libraries(test_support PUBLIC engine PkgConfig::HTTPLIB OpenSSL::SSL
 set(tablewise_manifest "")
 
 function(tablewise_test_binary target layer)
-  cmake_parse_arguments(arg "OWN_PCH" "PCH_FROM" "" ${ARGN})
+  cmake_parse_arguments(arg "OWN_PCH" "PCH_FROM;UNITY_BATCH" "" ${ARGN})
   set(srcs ${arg_UNPARSED_ARGUMENTS})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${layer} ${TABLEWISE_KITS_${layer}} ${tablewise_test_common_${layer}}
@@ -38,6 +38,11 @@ function(tablewise_test_binary target layer)
     tablewise_precompile(${target} "${TABLEWISE_TEST_PCH_HEADERS}" ALWAYS)
   else()
     tablewise_precompile(${target} "${TABLEWISE_TEST_PCH_HEADERS}")
+  endif()
+  if(DEFINED arg_UNITY_BATCH)
+    tablewise_unity(${target} BATCH ${arg_UNITY_BATCH})
+  else()
+    tablewise_unity(${target})
   endif()
   # Listed when ctest runs, not after each link: the build never waits for a test binary to start.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
@@ -104,10 +109,11 @@ foreach(layer engine core ui publisher_sdk shell minigames app)
       set(target tests_${layer}_${group}_${mode})
     endif()
     # Every mode binary is built with the same flags: the first one's precompiled headers serve all.
+    # A mode's few test sources compile as one unit.
     if(pch_from)
-      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} PCH_FROM ${pch_from})
+      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} PCH_FROM ${pch_from} UNITY_BATCH 0)
     else()
-      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} OWN_PCH)
+      tablewise_test_binary(${target} ${layer} ${msrcs_${mode_dir}} OWN_PCH UNITY_BATCH 0)
       set(pch_from ${target})
     endif()
   endforeach()
